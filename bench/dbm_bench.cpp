@@ -2,9 +2,9 @@
 // against gdbm_fetch on the same keys and data; prints the ratio of the times
 // (record store / gdbm). The stores are made in a work directory next to the
 // program and removed at the end.
-#include "Dbm.h"
-#include "MemMgr.h"
-#include "utils.h"
+#include <zorvo/Dbm.h>
+#include <zorvo/MemMgr.h>
+#include <zorvo/utils.h>
 
 #include "ratio_reporter.h"
 

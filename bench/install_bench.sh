@@ -2,7 +2,7 @@
 # Times the installer against a plain shell script that does the same work:
 # in one run, the demo site is installed by setup and by the hand-written
 # demo_install.sh, each several times, alternately, every installation in a
-# fresh sandbox (tests/sandbox/run) so that each starts from the same
+# fresh sandbox (tools/sandbox/run) so that each starts from the same
 # machine. Only the installation itself is timed, inside the sandbox. Prints
 # the median wall time of each and their ratio setup / script (the goal is
 # 1.3 at most).
@@ -18,7 +18,7 @@ set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$(realpath "${1:-$source_dir/build}")
 rounds=${2:-7}
-sandbox=$source_dir/tests/sandbox/run
+sandbox=$source_dir/tools/sandbox/run
 
 ((EUID == 0)) || {
 	echo "install_bench: must be run as root (the sandbox needs it)" >&2

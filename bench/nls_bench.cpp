@@ -10,8 +10,8 @@
 // At start the benchmark writes its catalogue into the build tree
 // (bench-nls/): the typed store db/en_US/Bench.xdb under a tool directory,
 // and Bench.cat made by gencat from the same texts.
-#include "MemMgr.h"
-#include "NlsUtils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/NlsUtils.h>
 
 #include "ratio_reporter.h"
 

@@ -1,7 +1,7 @@
 // The pool against glibc malloc/free on three workloads, in one run; prints
 // the ratio pool time / malloc time of each.
-#include "MemMgr.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/utils.h>
 
 #include "ratio_reporter.h"
 

@@ -1,8 +1,8 @@
 // The free-space check: the sizes the install site asks for against the
 // space the disk-free report shows for the work area and the target.
-#include "SysCmd.h"
 #include "setup.h"
-#include "utils.h"
+#include <zorvo/SysCmd.h>
+#include <zorvo/utils.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Choice of the built-in message table from LANG, made once per run.
 #include "setup.h"
-#include "utils.h"
+#include <zorvo/utils.h>
 
 #include <cstdlib>
 #include <string>

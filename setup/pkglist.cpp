@@ -8,10 +8,10 @@
 // and a backslash is an ordinary character of its word, except that the
 // backslash and line feed that continue a line on the next one separate two
 // words like a blank.
-#include "MemMgr.h"
-#include "SysCmd.h"
 #include "setup.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
+#include <zorvo/utils.h>
 
 #include <array>
 #include <cerrno>

@@ -1,8 +1,8 @@
 // Running programs of the package, and the clean-up at the end of a run.
-#include "MemMgr.h"
-#include "SysCmd.h"
 #include "setup.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
+#include <zorvo/utils.h>
 
 #include <cstdio>
 #include <cstdlib>

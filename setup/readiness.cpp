@@ -1,11 +1,11 @@
 // Whether the installation may start (root, an older daemon in the way), the
 // directories that make the package reachable as /usr/Zorvo/qvxx, the
 // print-subsystem file and the queue scripts.
-#include "MemMgr.h"
-#include "SysCmd.h"
-#include "TextMenu.h"
 #include "setup.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
+#include <zorvo/TextMenu.h>
+#include <zorvo/utils.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,10 +2,10 @@
 // target and the application directory: the free-space check, the running
 // programs of a previous installation and its move to a new target, the
 // installation from the install site and the clean-up.
-#include "MemMgr.h"
-#include "SysCmd.h"
 #include "setup.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
+#include <zorvo/utils.h>
 
 #include <climits>
 #include <cstdlib>

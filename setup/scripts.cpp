@@ -1,9 +1,9 @@
 // The generated scripts: the two queue interface scripts and the launchers.
 // Each is the shell line, the banner with the current year and a filled
 // template; a script that was written whole is made executable (755).
-#include "SysCmd.h"
 #include "setup.h"
-#include "utils.h"
+#include <zorvo/SysCmd.h>
+#include <zorvo/utils.h>
 
 #include <cerrno>
 #include <cstdarg>

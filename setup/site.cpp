@@ -1,9 +1,9 @@
 // The install site: the disks file, the copy of the listed files into the
 // work area, the joined archive, and the installation from it.
-#include "MemMgr.h"
-#include "SysCmd.h"
 #include "setup.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
+#include <zorvo/utils.h>
 
 #include <cerrno>
 #include <cstdio>

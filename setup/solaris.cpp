@@ -1,10 +1,10 @@
 // The upgrade of the package as the SVR4 package tools know it: every regular
 // file of the package map is registered with installf and copied into place,
 // and the recorded version becomes the installer's own.
-#include "MemMgr.h"
-#include "SysCmd.h"
 #include "setup.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
+#include <zorvo/utils.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // The installer's start-up: its globals, the command line, the previous
 // installation and the target directory.
-#include "MemMgr.h"
-#include "SysCmd.h"
 #include "setup.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
+#include <zorvo/utils.h>
 
 #include <cstdio>
 #include <cstdlib>

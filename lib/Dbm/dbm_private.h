@@ -2,8 +2,8 @@
 // host's byte order, 16-bit fields and the checks of a record's size.
 #pragma once
 
-#include "Dbm.h"
-#include "utils.h"
+#include <zorvo/Dbm.h>
+#include <zorvo/utils.h>
 
 #include <cstddef>
 #include <cstdint>

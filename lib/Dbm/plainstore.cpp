@@ -2,9 +2,9 @@
 // through its records from the start and closes it again; a change rewrites
 // the whole file through {name}.xdb_new.
 #include "../utils/pathbuf.h"
-#include "MemMgr.h"
 #include "dbm_private.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/utils.h>
 
 #include <cctype>
 #include <cstring>

@@ -2,9 +2,9 @@
 // retries, the new file of a rewrite and its move over the database, and the
 // record routines of plain files.
 #include "../utils/pathbuf.h"
-#include "MemMgr.h"
 #include "dbm_private.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/utils.h>
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
 // The image of a typed-store handle: its header, the coding of runs at the
 // handle's position, the walk over its records, and the finding and removal
 // of records by key.
-#include "MemMgr.h"
 #include "typed_private.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/utils.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -1,8 +1,8 @@
 // Reading the typed store: records by key, lists of keys and of records, and
 // the test of a key against a list of prefixes.
-#include "MemMgr.h"
 #include "typed_private.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/utils.h>
 
 #include <cstring>
 #include <string>

@@ -2,9 +2,9 @@
 // changed, the image's format, and the changes to the image with their write
 // back to the file.
 #include "../utils/pathbuf.h"
-#include "MemMgr.h"
 #include "typed_private.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/utils.h>
 
 #include <algorithm>
 #include <cstdlib>

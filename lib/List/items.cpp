@@ -1,7 +1,7 @@
 // The item layer of the lists: items and links from the memory pool, pushed,
 // searched, taken out, moved, copied and released.
-#include "List.h"
-#include "MemMgr.h"
+#include <zorvo/List.h>
+#include <zorvo/MemMgr.h>
 
 #include <cstring>
 

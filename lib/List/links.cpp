@@ -1,5 +1,5 @@
 // The link layer of the lists: links in and out of a list, no memory touched.
-#include "List.h"
+#include <zorvo/List.h>
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // Walking a list with its cursor, and the debugging dump.
-#include "List.h"
+#include <zorvo/List.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // DumpMem: the state of every block of the pool on standard output.
-#include "MemMgr.h"
+#include <zorvo/MemMgr.h>
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 // free run, and the node bitmaps that mirror each block's MAT.
 #pragma once
 
-#include "MemMgr.h"
+#include <zorvo/MemMgr.h>
 
 namespace memidx {
 

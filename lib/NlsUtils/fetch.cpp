@@ -1,7 +1,7 @@
 // Fetching messages by set and number or by key text, and printing or
 // formatting them with arguments.
-#include "MemMgr.h"
 #include "nls_private.h"
+#include <zorvo/MemMgr.h>
 
 #include <cstdarg>
 #include <cstring>

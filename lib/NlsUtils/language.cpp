@@ -1,7 +1,7 @@
 // Choosing the language of the run from LANG and the translation table, and
 // opening message stores in that language.
-#include "MemMgr.h"
 #include "nls_private.h"
+#include <zorvo/MemMgr.h>
 
 #include <cstdlib>
 #include <cstring>

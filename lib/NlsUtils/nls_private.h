@@ -3,7 +3,7 @@
 // a caller's buffer.
 #pragma once
 
-#include "NlsUtils.h"
+#include <zorvo/NlsUtils.h>
 
 #include <cstddef>
 

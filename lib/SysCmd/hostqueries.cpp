@@ -5,9 +5,9 @@
 //
 // Arguments that name files are handed to the tools as single shell words, so
 // that a path with blanks or shell characters reaches the tool unchanged.
-#include "MemMgr.h"
-#include "SysCmd.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
+#include <zorvo/utils.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
 // Tools run through a pipe: their output lines, filtered, as a list or as one
 // text, and the process-id list built on the process listing.
 #include "../utils/format.h"
-#include "MemMgr.h"
-#include "SysCmd.h"
 #include "runner_private.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
 
 #include <cstring>
 #include <memory>

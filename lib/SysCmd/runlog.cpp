@@ -7,8 +7,8 @@
 // with a single link that belongs to this process's user. Anything else
 // standing there (a symbolic link, a device, a hard link to another file, a
 // file of another user) is removed and a fresh file is made in its place.
-#include "SysCmd.h"
 #include "runner_private.h"
+#include <zorvo/SysCmd.h>
 
 #include <cerrno>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // The command runner: composes a shell command line from a table entry, a
 // mode and the caller's arguments, logs it, runs it and judges its end.
 #include "../utils/format.h"
-#include "MemMgr.h"
-#include "SysCmd.h"
 #include "runner_private.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
 
 #include <cerrno>
 #include <climits>

@@ -1,8 +1,8 @@
 // The table of host tools, their lookup on the search path, and the
 // questions about single entries.
-#include "MemMgr.h"
-#include "SysCmd.h"
 #include "runner_private.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
 
 #include <cstdlib>
 #include <cstring>

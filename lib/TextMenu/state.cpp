@@ -1,4 +1,4 @@
 // Global state of the menu framework.
-#include "TextMenu.h"
+#include <zorvo/TextMenu.h>
 
 char flExitTextMenu = 0;

@@ -4,9 +4,9 @@
 //
 // A listing is gathered in one pass and saved afterwards, so a directory that
 // gains entries while it is read cannot overrun the list.
-#include "MemMgr.h"
 #include "pathbuf.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/utils.h>
 
 #include <climits>
 #include <cstring>

@@ -2,8 +2,8 @@
 // sources (C comments, leading blanks and line ends removed), CamelCase
 // names, and the explicit pair of input file and work file.
 #include "pathbuf.h"
-#include "utils.h"
 #include "workfile.h"
+#include <zorvo/utils.h>
 
 #include <cctype>
 #include <cerrno>

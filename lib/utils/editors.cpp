@@ -5,8 +5,8 @@
 // treated as several lines and a match across two pieces is not found. The
 // bytes of a piece are kept whole, NUL bytes included.
 #include "pathbuf.h"
-#include "utils.h"
 #include "workfile.h"
+#include <zorvo/utils.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // Error reports: the fatal reporter with the system's error text, the
 // levelled reporter and the plain one.
-#include "utils.h"
+#include <zorvo/utils.h>
 
 #include <cerrno>
 #include <cstdio>

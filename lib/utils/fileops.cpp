@@ -1,7 +1,7 @@
 // File creation and removal through the command table, the writer of a
 // one-text file and the direct shell runner.
 #include "../SysCmd/runner_private.h"
-#include "SysCmd.h"
+#include <zorvo/SysCmd.h>
 
 #include <cerrno>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // are formatted only once.
 #pragma once
 
-#include "utils.h"
+#include <zorvo/utils.h>
 
 #include <cstdarg>
 #include <string>

@@ -6,7 +6,7 @@
 // characters; a path that does not fit is refused like a file that cannot be
 // opened (errno ENAMETOOLONG), naming the path as far as it fits.
 #include "pathbuf.h"
-#include "utils.h"
+#include <zorvo/utils.h>
 
 #include <cerrno>
 #include <cstring>

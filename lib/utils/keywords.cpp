@@ -2,7 +2,7 @@
 // items each ended by that delimiter (the last one may lack it), such as
 // ",y,yes,n,no,". A word is looked up by its 1-based item number; 0 means not
 // found.
-#include "utils.h"
+#include <zorvo/utils.h>
 
 #include <algorithm>
 #include <cstring>

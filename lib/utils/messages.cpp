@@ -1,5 +1,5 @@
 // The library's fixed message texts.
-#include "utils.h"
+#include <zorvo/utils.h>
 
 const char common_007[] = "ERROR: couldn't open %s\n";
 const char common_034[] = "ERROR: unable to locate system command '%s'\n";

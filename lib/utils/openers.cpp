@@ -5,7 +5,7 @@
 // does not fit is refused: the open fails with errno ENAMETOOLONG and is
 // reported like any other failed open, naming the path as far as it fits.
 #include "pathbuf.h"
-#include "utils.h"
+#include <zorvo/utils.h>
 
 #include <cerrno>
 #include <cstdio>

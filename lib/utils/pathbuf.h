@@ -3,7 +3,7 @@
 // instead of being cut, so that no other file is opened by mistake.
 #pragma once
 
-#include "utils.h"
+#include <zorvo/utils.h>
 
 #include <cstdarg>
 #include <cstddef>

@@ -6,7 +6,7 @@
 //
 // A result may be passed back to the function that made it (StripFn of a
 // StripFn result climbs one more level).
-#include "utils.h"
+#include <zorvo/utils.h>
 
 #include <cctype>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Saved strings and the library's string helpers.
-#include "MemMgr.h"
 #include "format.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/utils.h>
 
 #include <cctype>
 #include <cstdlib>

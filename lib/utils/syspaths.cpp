@@ -1,6 +1,6 @@
 // Paths of the running system: the nearest existing ancestor of a path and
 // the directory that holds the running program.
-#include "utils.h"
+#include <zorvo/utils.h>
 
 #include <cerrno>
 #include <cstring>

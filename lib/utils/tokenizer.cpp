@@ -1,7 +1,7 @@
 // The shared tokenizer: one scan position for the whole program, the token
 // buffer GetTokenBuf and backslash escapes; the terminal line reader, the
 // splitter into an argument vector and the in-place sort of delimited lists.
-#include "utils.h"
+#include <zorvo/utils.h>
 
 #include <array>
 #include <cstddef>

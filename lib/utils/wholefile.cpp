@@ -4,9 +4,9 @@
 // The file name is joined into a fixed buffer (LineBuf for GetFileContent,
 // 256 characters for the others). A name that does not fit is refused: the
 // reader fails as for a file that cannot be opened.
-#include "MemMgr.h"
 #include "pathbuf.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/utils.h>
 
 #include <cerrno>
 #include <climits>

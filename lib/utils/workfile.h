@@ -2,7 +2,7 @@
 // characters, and replacing an edited file by its completed work file.
 #pragma once
 
-#include "utils.h"
+#include <zorvo/utils.h>
 
 #include <cstddef>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // File creation and removal through the command table, the one-text file
 // writer and the direct shell runner, seen through the run log and the
 // files they leave. Runs inside the sandbox; every case runs in a child.
-#include "MemMgr.h"
-#include "SysCmd.h"
 #include "child.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
 
 #include <gtest/gtest.h>
 

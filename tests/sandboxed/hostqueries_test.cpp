@@ -1,10 +1,10 @@
 // Host queries against the sandbox's own process table and host tools: named
 // copies of sleep stand for the package's programs, stub scripts in /usr/sbin
 // (the first directory searched) for df, du, whoami, lpd and cupsd.
-#include "MemMgr.h"
-#include "SysCmd.h"
 #include "child.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
+#include <zorvo/utils.h>
 
 #include <gtest/gtest.h>
 

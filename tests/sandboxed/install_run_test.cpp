@@ -5,11 +5,11 @@
 //
 // Sites are built with tools/mksite from a package tree; stub df and du in
 // /usr/sbin (searched first) report plenty of room on one file system.
-#include "MemMgr.h"
-#include "SysCmd.h"
 #include "child.h"
 #include "setup.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
+#include <zorvo/utils.h>
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // directory /srv/app inside the sandbox. Each list runs in a child process;
 // the results are looked for on disk, on the child's output and in the run
 // log /tmp/setup.log, whose command lines are compared byte for byte.
-#include "SysCmd.h"
 #include "child.h"
 #include "setup.h"
-#include "utils.h"
+#include <zorvo/SysCmd.h>
+#include <zorvo/utils.h>
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // the /usr link of a fresh installation, the print-subsystem file and the
 // printconf link of the queue scripts. Stub lpd, cupsd and whoami in
 // /usr/sbin stand for the host's tools.
-#include "MemMgr.h"
-#include "SysCmd.h"
-#include "TextMenu.h"
 #include "child.h"
 #include "setup.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
+#include <zorvo/TextMenu.h>
+#include <zorvo/utils.h>
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 // their standard input in /srv/calls; a run of the print system is played by
 // starting the script with the environment, arguments, directory and input
 // it would give.
-#include "SysCmd.h"
 #include "child.h"
 #include "setup.h"
-#include "utils.h"
+#include <zorvo/SysCmd.h>
+#include <zorvo/utils.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The runner with its run log in /tmp, the waits and the process-id list on
 // real processes. Runs inside the sandbox; every case runs in a child process
 // so that the log starts afresh with each one.
-#include "MemMgr.h"
-#include "SysCmd.h"
 #include "child.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
 
 #include <gtest/gtest.h>
 

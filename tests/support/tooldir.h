@@ -2,8 +2,8 @@
 // scratch directory, for the record store and what reads it.
 #pragma once
 
-#include "Dbm.h"
 #include "child.h"
+#include <zorvo/Dbm.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Self-test of tests/sandbox/run, the throw-away copy of this machine that the
+# Self-test of tools/sandbox/run, the throw-away copy of this machine that the
 # system tests run in. Exits 0 when every check holds, 1 with a message per
 # failed check, 77 (skipped) when not root or when namespaces cannot be made.
 #
@@ -11,7 +11,7 @@ set -u
 
 source_dir=${ZORVO_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 source "$source_dir/tests/system/checks.sh"
-sandbox=$source_dir/tests/sandbox/run
+sandbox=$source_dir/tools/sandbox/run
 
 ((EUID == 0)) || skip "the sandbox needs root"
 command -v unshare >/dev/null || skip "unshare is not installed"

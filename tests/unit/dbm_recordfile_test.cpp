@@ -1,10 +1,10 @@
 // Record files: chain coding, the plain and typed record bytes, the typed
 // header, PurgeRecord and the rewrite's failures.
-#include "Dbm.h"
-#include "MemMgr.h"
 #include "child.h"
 #include "tooldir.h"
-#include "utils.h"
+#include <zorvo/Dbm.h>
+#include <zorvo/MemMgr.h>
+#include <zorvo/utils.h>
 
 #include <gtest/gtest.h>
 

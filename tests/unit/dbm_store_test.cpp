@@ -1,11 +1,11 @@
 // The file-level store and the typed store: records stored, replaced,
 // deleted and listed; reloads, deferred writes, plain images, and the
 // refusals that keep unread or unreadable files as they are.
-#include "Dbm.h"
-#include "MemMgr.h"
 #include "child.h"
 #include "tooldir.h"
-#include "utils.h"
+#include <zorvo/Dbm.h>
+#include <zorvo/MemMgr.h>
+#include <zorvo/utils.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // input/work file pair and the one-call editors, on small files in a scratch
 // directory.
 #include "child.h"
-#include "utils.h"
+#include <zorvo/utils.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Openers, file metadata, directory listings, file lookup, the current input
 // file, whole-file readers and the paths of the running system.
-#include "MemMgr.h"
 #include "child.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/utils.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Doubly linked lists of pool items: pushing and popping links and items,
 // searches, moves, copies, release and the walk cursor.
-#include "List.h"
-#include "MemMgr.h"
 #include "child.h"
+#include <zorvo/List.h>
+#include <zorvo/MemMgr.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // allocation table as a string and searches it from the start, blocks in
 // creation order. Every returned address, every block's counters and table,
 // and the contents of every live allocation are compared after each step.
-#include "MemMgr.h"
+#include <zorvo/MemMgr.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The pool's edge cases: sizes and node counts, first fit, release of empty
 // blocks, zero-filled memory, resizing, failures and the dump.
-#include "MemMgr.h"
 #include "child.h"
+#include <zorvo/MemMgr.h>
 
 #include <gtest/gtest.h>
 

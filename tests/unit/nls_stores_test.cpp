@@ -2,9 +2,9 @@
 // message with the same printf directives in the same order and the same
 // leading and trailing white space; the texts that the programs read keys
 // from keep them usable; the translation table and message 999/1 agree.
-#include "MemMgr.h"
-#include "NlsUtils.h"
 #include "child.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/NlsUtils.h>
 
 #include <gtest/gtest.h>
 

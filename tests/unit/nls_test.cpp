@@ -2,9 +2,9 @@
 // printing and formatting, "%s" conversion, check values and redirections.
 // Every case runs in a child process (the language is chosen once per
 // process) whose tool directory and current directory is a scratch directory.
-#include "MemMgr.h"
-#include "NlsUtils.h"
 #include "child.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/NlsUtils.h>
 
 #include <gtest/gtest.h>
 

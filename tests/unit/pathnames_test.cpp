@@ -1,6 +1,6 @@
 // Path-name surgery: StripExt, StripPath, StripPathExt, StripFn,
 // StripPathName and SkipSpace.
-#include "utils.h"
+#include <zorvo/utils.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Start-up steps of the installer that need no host: the shortening of a
 // target to the directory under which the package's directories lie.
-#include "MemMgr.h"
 #include "setup.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/utils.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Saved strings, the string helpers and the error reports.
-#include "MemMgr.h"
 #include "child.h"
-#include "utils.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/utils.h>
 
 #include <gtest/gtest.h>
 

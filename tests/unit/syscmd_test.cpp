@@ -1,9 +1,9 @@
 // The command table, the runner and the pipe readers on the host: command
 // lines are captured by a stand-in shell in a scratch directory, the run log
 // stays off.
-#include "MemMgr.h"
-#include "SysCmd.h"
 #include "child.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The shared tokenizer, the line reader, the splitter, keyword lists and the
 // sort of delimited lists.
 #include "child.h"
-#include "utils.h"
+#include <zorvo/utils.h>
 
 #include <gtest/gtest.h>
 

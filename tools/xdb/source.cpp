@@ -1,7 +1,7 @@
 // Reading and writing the text source format of the xdb tool.
 #include "source.h"
 
-#include "Dbm.h"
+#include <zorvo/Dbm.h>
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 // xdb: creates, reads, changes, imports and exports the record stores of the
 // support library (".xdb" files, typed or plain), addressed by path or by name
 // under a tool directory.
-#include "Dbm.h"
-#include "MemMgr.h"
 #include "source.h"
-#include "utils.h"
+#include <zorvo/Dbm.h>
+#include <zorvo/MemMgr.h>
+#include <zorvo/utils.h>
 
 #include <cerrno>
 #include <cstdio>

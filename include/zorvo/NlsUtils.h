@@ -23,8 +23,8 @@
 // handle's flChanged when it starts keeping the messages of an image.
 #pragma once
 
-#include "Dbm.h"
-#include "utils.h"
+#include <zorvo/Dbm.h>
+#include <zorvo/utils.h>
 
 #include <cstdio>
 

@@ -8,7 +8,7 @@
 // redirection chosen by the mode, logs it and runs it.
 #pragma once
 
-#include "utils.h"
+#include <zorvo/utils.h>
 
 // Modes of SysCmd.
 inline constexpr int SYSCMD_QUIET = 0; // output to /dev/null, no report
