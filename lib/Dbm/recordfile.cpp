@@ -2,11 +2,12 @@
 // retries, the new file of a rewrite and its move over the database, and the
 // record routines of plain files.
 #include "../utils/pathbuf.h"
+#include "../utils/safewrite.h"
 #include "dbm_private.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -19,15 +20,6 @@ constexpr int kOpenTries = 10;
 
 // The four bytes 01 02 03 04 read as one 32-bit integer tell the byte order.
 char TLBuf[5] = {1, 2, 3, 4, 0};
-
-// Characters that the shell takes literally in the command lines of the file
-// operations; a path with any other character is not handed to them.
-bool ShellSafe(std::string_view path) {
-    return !path.empty() && std::all_of(path.begin(), path.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               std::strchr("_-./+,:@=", c) != nullptr;
-    });
-}
 
 // The directory of the new file and its name in it: {tool}/db and
 // {name}.xdb_new, with any directory part of the name moved into the
@@ -49,8 +41,7 @@ bool PlaceOfNewFile(const char* name, NewFilePlace& place) {
     }
     place.file = std::string(slash == std::string_view::npos ? n : n.substr(slash + 1));
     place.file += ".xdb_new";
-    return place.dir.size() + place.file.size() + 1 < dbm::kPathSize && ShellSafe(place.dir) &&
-           ShellSafe(place.file);
+    return place.dir.size() + place.file.size() + 1 < dbm::kPathSize;
 }
 
 } // namespace
@@ -82,8 +73,7 @@ void ReportWriteError(const char* name) {
 }
 
 bool CloseWritten(FILE* fp) {
-    const bool flushed = std::fflush(fp) == 0 && !std::ferror(fp);
-    return std::fclose(fp) == 0 && flushed;
+    return safewrite::Finish(fp);
 }
 
 } // namespace dbm
@@ -115,21 +105,29 @@ FILE* OpenDataBase(const char* name, const char* ext, const char* mode, char rep
 
 FILE* OpenNewDataBase(const char* name) {
     NewFilePlace place;
-    if (!PlaceOfNewFile(name, place))
+    char path[dbm::kPathSize];
+    char work[dbm::kPathSize];
+    if (!PlaceOfNewFile(name, place) || !dbm::DbPath(path, sizeof path, name, "xdb") ||
+        !dbm::DbPath(work, sizeof work, name, "xdb_new"))
         return nullptr;
-    CreateFile(place.dir.c_str(), place.file.c_str(), "666", nullptr, nullptr);
-    return OpenDataBase(name, "xdb_new", "wb", 1);
+    CreateFile(place.dir.c_str(), nullptr, nullptr, nullptr, nullptr);
+    // A new store is made readable and writable by everybody, as the stores
+    // are shared; a rewritten one keeps its database's mode, owner and group.
+    FILE* const fp = safewrite::OpenWork(path, work, "wb", 0666, true);
+    if (!fp)
+        std::fprintf(stderr, common_114, work);
+    return fp;
 }
 
 void RenameDataBase(const char* name, const char* from, const char* to) {
-    if (!pToolPath || !name || !from || !to)
+    char oldPath[dbm::kPathSize];
+    char newPath[dbm::kPathSize];
+    if (!dbm::DbPath(oldPath, sizeof oldPath, name, from) ||
+        !dbm::DbPath(newPath, sizeof newPath, name, to))
         return;
-    const std::string dir = std::string(pToolPath) + "/db";
-    const std::string oldName = std::string(name) + "." + from;
-    const std::string newName = std::string(name) + "." + to;
-    if (!ShellSafe(dir) || !ShellSafe(oldName) || !ShellSafe(newName))
-        return;
-    RenameFile(dir.c_str(), oldName.c_str(), newName.c_str());
+    if (!safewrite::Commit(oldPath, newPath))
+        std::fprintf(stderr, "ERROR: can't replace %s by %s: %s\n", newPath, oldPath,
+                     std::strerror(errno));
 }
 
 int PutData(FILE* fp, RecBuf* rec) {

@@ -2,6 +2,7 @@
 // sources (C comments, leading blanks and line ends removed), CamelCase
 // names, and the explicit pair of input file and work file.
 #include "pathbuf.h"
+#include "safewrite.h"
 #include "workfile.h"
 #include <zorvo/utils.h>
 
@@ -140,7 +141,9 @@ void OpenIOFiles(const char* path, const char* ext, const char*) {
         workfile::RefuseName(FnOut);
     gReadErrno = 0;
     pIn = OpenFile(pIn, Fn, "rt", 2);
-    pOut = OpenFile(pOut, FnOut, "wt", 2);
+    if (pOut)
+        std::fclose(pOut);
+    pOut = workfile::OpenWork(Fn, FnOut);
 }
 
 int ReplaceInputFile() {
@@ -193,14 +196,8 @@ bool Replace(std::FILE* in, std::FILE* out, const char* edited, const char* work
     if (in)
         std::fclose(in);
     int writeErrno = 0;
-    if (out) {
-        errno = 0;
-        if (std::fflush(out) != 0 || std::ferror(out))
-            writeErrno = errno != 0 ? errno : EIO;
-        errno = 0;
-        if (std::fclose(out) != 0 && writeErrno == 0)
-            writeErrno = errno != 0 ? errno : EIO;
-    }
+    if (out && !safewrite::Finish(out))
+        writeErrno = errno != 0 ? errno : EIO;
     if (readFailed) {
         std::fprintf(stderr, "ERROR: can't read %s: %s\n", edited, std::strerror(readErrno));
         unlink(work);
@@ -211,12 +208,19 @@ bool Replace(std::FILE* in, std::FILE* out, const char* edited, const char* work
         unlink(work);
         return false;
     }
-    if (std::rename(work, edited) != 0) {
+    if (!safewrite::Commit(work, edited)) {
         std::fprintf(stderr, "ERROR: can't replace %s by %s: %s\n", edited, work,
                      std::strerror(errno));
         return false;
     }
     return true;
+}
+
+std::FILE* OpenWork(const char* edited, const char* work) {
+    std::FILE* const out = safewrite::OpenWork(edited, work, "w");
+    if (!out)
+        SysError(common_115, work);
+    return out;
 }
 
 void RefuseName(const char* name) {

@@ -158,7 +158,7 @@ template <class Edit> Outcome Rewrite(const char* path, const char* ext, Edit&& 
                   : FormatPath(work, sizeof work, "%s.out", path)))
         workfile::RefuseName(work);
     std::FILE* const in = OpenFile(nullptr, edited, "rt", 2);
-    std::FILE* const out = OpenFile(nullptr, work, "wt", 2);
+    std::FILE* const out = workfile::OpenWork(edited, work);
     char buf[EDIT_LINE_SIZE];
     for (std::string_view line; !(line = workfile::ReadPiece(in, buf)).empty();) {
         if (!edit(line, out)) {

@@ -10,17 +10,27 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
 
 constexpr std::size_t OPEN_PATH_SIZE = 512;
 
+// The stdio mode with "e": no descriptor of the library passes to the commands
+// it starts.
+std::string CloseOnExec(const char* mode) {
+    std::string m = mode ? mode : "r";
+    if (m.find('e') == std::string::npos)
+        m += 'e';
+    return m;
+}
+
 // Closes fp, then opens path with mode unless it was refused (fits false).
 FILE* OpenStream(FILE* fp, const char* path, bool fits, const char* mode, int level) {
     if (fp)
         std::fclose(fp);
-    FILE* const f = fits ? std::fopen(path, mode) : nullptr;
+    FILE* const f = fits ? std::fopen(path, CloseOnExec(mode).c_str()) : nullptr;
     if (!fits)
         errno = ENAMETOOLONG;
     if (!f) {
@@ -51,7 +61,7 @@ int OpenRawFile(const char* path, int flags) {
     if (!path)
         path = "";
     // A file that O_CREAT makes gets the usual 0666, less the umask.
-    const int fd = open(path, flags, 0666);
+    const int fd = open(path, flags | O_CLOEXEC, 0666);
     if (fd < 0)
         std::printf(common_113, path);
     return fd;

@@ -25,12 +25,17 @@ std::string_view ReadPiece(std::FILE* f, char* buf);
 void NoteReadError(std::FILE* f);
 
 // Closes in and out (either may be null), then moves the work file over the
-// edited file in one step (rename), so that the edited file is either the old
-// one or the new one. Nothing is replaced when reading the edited file or
-// writing the work file failed: the incomplete work file is removed. When the
-// rename itself fails the completed work file stays. Each failure is reported
-// on standard error. Returns true when the edited file was replaced.
+// edited file in one step (rename) after flushing and syncing it, so that the edited file is either
+// the old one or the new one. Nothing is replaced when reading the edited file or writing the work
+// file failed: the incomplete work file is removed. When the rename itself fails the completed work
+// file stays. Each failure is reported on standard error. Returns true when the edited file was
+// replaced.
 bool Replace(std::FILE* in, std::FILE* out, const char* edited, const char* work);
+
+// Opens the work file of an edit (the safe way of safewrite.h: made
+// exclusively, with the edited file's mode, owner and group); a work file
+// that cannot be made ends the process as a failed open at level 2 does.
+std::FILE* OpenWork(const char* edited, const char* work);
 
 // Ends the process as a failed open at level 2 does, for a file name that
 // does not fit its buffer: name is shown as far as it fits.

@@ -53,3 +53,12 @@ inline std::string SourceDir() {
 inline std::string BinaryDir() {
     return ZORVO_BINARY_DIR;
 }
+
+// Makes the calling process (a child of a test) subject to file permissions
+// as an ordinary user is: as root it keeps its user id, so that the scratch
+// directory stays reachable wherever the clone lies (below a directory only
+// root may enter, for example), but gives up the capabilities that pass over
+// permission checks (reading, searching and writing others' files and
+// directories, acting as any file's owner). Ends the process with status 99
+// when that fails.
+void DropFilePrivileges();

@@ -63,6 +63,38 @@ TEST_F(Store, PutReplacesAndMovesTheRecordToTheEnd) {
     EXPECT_TRUE(FindFile(".", "db")) << "the store makes ./db";
 }
 
+// A new store is made readable and writable by everybody; a rewrite keeps
+// the store's mode, owner and group, and no work file stays behind. A file
+// planted at the work file's name is replaced, never written through.
+TEST_F(Store, RewritesKeepModeOwnerAndGroup) {
+    const mode_t old = umask(022);
+    ASSERT_EQ(DbmPutRecord("p", "k", "x", 1), 1);
+    umask(old);
+    struct stat st;
+    ASSERT_EQ(stat(Db("p.xdb").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+
+    ASSERT_EQ(chmod(Db("p.xdb").c_str(), 0600), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(Db("p.xdb").c_str(), 65534, 65533), 0);
+    }
+    const std::string victim = dir_.Write("victim", "keep");
+    ASSERT_EQ(symlink(victim.c_str(), Db("p.xdb_new").c_str()), 0);
+    ASSERT_EQ(DbmPutRecord("p", "a", "1", 1), 1);
+    DbTHandle* const h = DbTOpen("p", 0);
+    ASSERT_EQ(DbmTPutRecord(h, "b", "2", 1), 1);
+    DbTClose(h);
+    ASSERT_EQ(stat(Db("p.xdb").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (geteuid() == 0) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65533u);
+    }
+    EXPECT_EQ(ReadFileText(victim), "keep");
+    EXPECT_FALSE(FindFile(nullptr, Db("p.xdb_new").c_str()));
+    EXPECT_EQ(Get("p", "a"), "1");
+}
+
 TEST_F(Store, DeletesOfThePlainStore) {
     for (const char* k : {"a", "ab", "abc", "b"})
         ASSERT_EQ(DbmPutRecord("p", k, k, static_cast<int>(std::strlen(k))), 1);

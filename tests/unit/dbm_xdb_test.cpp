@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -131,6 +133,69 @@ TEST_F(Xdb, ErrorsHaveMessagesAndStatuses) {
     const ChildResult usage = Run({"frob", "s"});
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.err.substr(0, 30), "xdb: unknown command frob\nusag");
+}
+
+// A file that is no store (a copy of a password file) is never written, and
+// every command that reads a store whose records stop decoding fails after
+// showing what could be read.
+TEST_F(Xdb, FilesThatAreNoStoreAreRefusedAndDamagedStoresFail) {
+    const std::string passwd = "root:x:0:0:root:/root:/bin/bash\nbin:x:1:1::/:/bin/sh\n";
+    const std::string notStore = dir_.Write("passwd", passwd);
+    const std::string refusal = "xdb: " + notStore +
+                                ": not a store, or a damaged one: no record decodes at offset 0; "
+                                "nothing changed\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"put", "./passwd", "k", "v"},
+          std::vector<std::string>{"delete", "./passwd", "root"},
+          std::vector<std::string>{"delete-prefix", "./passwd", "r"}}) {
+        const ChildResult r = Run(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err, refusal) << args[0];
+        EXPECT_EQ(File("passwd"), passwd) << args[0];
+    }
+    dir_.Write("src", "k \"v\"\n");
+    EXPECT_EQ(Run({"import", "./passwd", "src"}).err, refusal);
+    EXPECT_EQ(File("passwd"), passwd);
+
+    ASSERT_EQ(Run({"put", "./t.xdb", "good", "g"}).status, 0);
+    const std::string good = File("t.xdb");
+    dir_.Write("t.xdb", good + "\x03garbage"s);
+    const std::string damage = "xdb: " + dir_.path() + "/t.xdb: damaged record at offset " +
+                               std::to_string(good.size()) + ", the rest of the file is left out\n";
+    struct Read {
+        std::vector<std::string> args;
+        std::string out;
+    } const reads[] = {
+        {{"keys", "./t.xdb"}, "good\n"},
+        {{"get", "./t.xdb", "good"}, "g"},
+        {{"export", "./t.xdb"}, "good \"g\"\n"},
+    };
+    for (const Read& c : reads) {
+        const ChildResult r = Run(c.args);
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_EQ(r.err, damage) << c.args[0];
+    }
+}
+
+// A rewrite keeps the store's permission bits, owner and group.
+TEST_F(Xdb, ChangesKeepModeOwnerAndGroup) {
+    ASSERT_EQ(Run({"put", "./t.xdb", "a", "1"}).status, 0);
+    const std::string store = dir_ / "t.xdb";
+    ASSERT_EQ(chmod(store.c_str(), 0640), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(store.c_str(), 65534, 65533), 0);
+    }
+    ASSERT_EQ(Run({"put", "./t.xdb", "b", "2"}).status, 0);
+    struct stat st;
+    ASSERT_EQ(stat(store.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (geteuid() == 0) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65533u);
+    }
+    EXPECT_EQ(Run({"keys", "./t.xdb"}).out, "a\nb\n");
+    EXPECT_FALSE(std::filesystem::exists(store + "_new"));
 }
 
 TEST_F(Xdb, MalformedSourceLinesAreReportedWithTheirNumbers) {

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <grp.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -26,13 +28,6 @@ bool Exists(const std::string& path) {
 }
 
 // Gives up root in a child, so that permission bits apply to it.
-void DropRoot() {
-    if (geteuid() != 0)
-        return;
-    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-        _exit(99);
-}
-
 // What SysError writes for a file that cannot be opened.
 std::string CannotOpen(const std::string& name, int err) {
     return "\ntester: can't open file, " + name + " : " + std::strerror(err) + "\n";
@@ -266,13 +261,8 @@ TEST(InputOutputPair, AReadOnlyDirectoryKeepsTheOriginal) {
     const std::string dir = s / "ro";
     ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
     const std::string conf = s.Write("ro/conf", "a\nb\n");
-    if (geteuid() == 0) {
-        // The directory and the file belong to the user the child becomes.
-        ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(chown(conf.c_str(), 65534, 65534), 0);
-    }
     const ChildResult r = RunInChild([&] {
-        DropRoot();
+        DropFilePrivileges();
         OpenIOFiles(conf.c_str(), "");
         CopyUpper();
         chmod(dir.c_str(), 0555);
@@ -286,20 +276,42 @@ TEST(InputOutputPair, AReadOnlyDirectoryKeepsTheOriginal) {
     EXPECT_EQ(ReadFileText(conf + "out"), "a\nB\n");
 }
 
+// A write that fails (here: beyond the file-size limit of the process)
+// keeps the original and removes the incomplete work file.
 TEST(InputOutputPair, AFailedWriteKeepsTheOriginal) {
     ScratchDir s;
-    const std::string conf = s.Write("conf", "a\nb\n");
-    ASSERT_EQ(symlink("/dev/full", (conf + "out").c_str()), 0);
+    const std::string conf = s.Write("conf", std::string(3000, 'a') + "\nb\n");
     const ChildResult r = RunInChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
         OpenIOFiles(conf.c_str(), "");
         CopyUpper();
         std::printf("%d\n", ReplaceInputFile());
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "0\n");
-    EXPECT_EQ(r.err, "ERROR: can't write " + conf + "out: No space left on device\n");
-    EXPECT_EQ(ReadFileText(conf), "a\nb\n");
+    EXPECT_EQ(r.err, "ERROR: can't write " + conf + "out: File too large\n");
+    EXPECT_EQ(ReadFileText(conf), std::string(3000, 'a') + "\nb\n");
     EXPECT_FALSE(Exists(conf + "out")) << "the incomplete work file is removed";
+}
+
+// A link planted at the work file's name is removed, never written through.
+TEST(InputOutputPair, APlantedLinkAtTheWorkNameIsNotFollowed) {
+    ScratchDir s;
+    const std::string conf = s.Write("conf", "a\nb\n");
+    const std::string victim = s.Write("victim", "keep\n");
+    ASSERT_EQ(symlink(victim.c_str(), (conf + "out").c_str()), 0);
+    const ChildResult r = RunInChild([&] {
+        OpenIOFiles(conf.c_str(), "");
+        CopyUpper();
+        std::printf("%d\n", ReplaceInputFile());
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1\n");
+    EXPECT_EQ(ReadFileText(conf), "a\nB\n");
+    EXPECT_EQ(ReadFileText(victim), "keep\n");
+    EXPECT_FALSE(Exists(conf + "out"));
 }
 
 TEST(InputOutputPair, NothingOpenedNothingReplaced) {
@@ -520,7 +532,7 @@ TEST(Editors, NamesOfTheEditedAndWorkFiles) {
             FileChange((s / "conf").c_str(), c.ext, "x", "y");
         });
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, CannotOpen(s / c.work, EISDIR));
+        EXPECT_EQ(r.err, CannotOpen(s / c.work, EEXIST));
         EXPECT_EQ(ReadFileText(s / c.edited), "x\n");
     }
 }
@@ -565,40 +577,81 @@ TEST(Editors, NamesThatDoNotFitAreRefused) {
     EXPECT_EQ(ReadFileText(tooLong + ".cfg"), "x\n");
 }
 
+// In a directory that may not be written, the work file left by an earlier
+// run cannot be replaced: the edit ends as a failed open does, and the file
+// and the old work file stay as they were.
 TEST(Editors, AReadOnlyDirectoryKeepsTheOriginal) {
     ScratchDir s;
     ASSERT_EQ(chmod(s.path().c_str(), 0755), 0);
     const std::string dir = s / "ro";
     ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
     const std::string conf = s.Write("ro/conf", "a\n");
-    // The work file exists already and may be written, but the directory
-    // does not allow the rename.
-    const std::string work = s.Write("ro/conf.out", "");
-    ASSERT_EQ(chmod(work.c_str(), 0666), 0);
+    const std::string work = s.Write("ro/conf.out", "old work\n");
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
     const ChildResult r = RunInChild([&] {
-        DropRoot();
+        my_name = testerName;
+        DropFilePrivileges();
         FileChange(conf.c_str(), "", "a", "b");
-        std::printf("%d\n", FileDelFormat(conf.c_str(), "", "l", "a"));
     });
     chmod(dir.c_str(), 0755);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "2\n");
-    const std::string message =
-        "ERROR: can't replace " + conf + " by " + work + ": Permission denied\n";
-    EXPECT_EQ(r.err, message + message);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, CannotOpen(work, EACCES));
     EXPECT_EQ(ReadFileText(conf), "a\n");
-    EXPECT_EQ(ReadFileText(work), "") << "the last work file written";
+    EXPECT_EQ(ReadFileText(work), "old work\n");
+}
+
+// Every editor keeps the edited file's permission bits, owner and group (a
+// private file stays private), and a failed rewrite keeps the old file.
+TEST(Editors, KeepModeOwnerAndGroup) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving the file another owner needs root";
+    struct Case {
+        const char* name;
+        std::function<void(const char*)> edit;
+        const char* result;
+    };
+    const std::vector<Case> cases = {
+        {"FileChange", [](const char* f) { FileChange(f, "", "a", "z"); }, "z\nb\n"},
+        {"FileDelLine", [](const char* f) { FileDelLine(f, "", 0, "b"); }, "a\n"},
+        {"FileInsert", [](const char* f) { FileInsert(f, "", "> "); }, "> a\n> b\n"},
+        {"FileDelFormat", [](const char* f) { FileDelFormat(f, "", "l", "a"); }, "b\n"},
+        {"OpenIOFiles",
+         [](const char* f) {
+             OpenIOFiles(f, "");
+             CopyUpper();
+             ReplaceInputFile();
+         },
+         "a\nB\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir s;
+        const std::string conf = s.Write("conf", "a\nb\n");
+        ASSERT_EQ(chown(conf.c_str(), 65534, 65533), 0);
+        ASSERT_EQ(chmod(conf.c_str(), 0600), 0);
+        const ChildResult r = RunInChild([&] { c.edit(conf.c_str()); });
+        EXPECT_EQ(r.status, 0) << c.name << r.err;
+        struct stat st;
+        ASSERT_EQ(stat(conf.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << c.name;
+        EXPECT_EQ(st.st_uid, 65534u) << c.name;
+        EXPECT_EQ(st.st_gid, 65533u) << c.name;
+        EXPECT_EQ(ReadFileText(conf), c.result) << c.name;
+    }
 }
 
 TEST(Editors, AFailedWriteKeepsTheOriginal) {
     ScratchDir s;
-    const std::string conf = s.Write("conf", "a\nb\n");
-    ASSERT_EQ(symlink("/dev/full", (conf + ".out").c_str()), 0);
-    const ChildResult r = RunInChild([&] { FileChange(conf.c_str(), "", "a", "b"); });
+    const std::string text = std::string(3000, 'a') + "\nb\n";
+    const std::string conf = s.Write("conf", text);
+    const ChildResult r = RunInChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        FileChange(conf.c_str(), "", "b", "c");
+    });
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "ERROR: can't write " + conf + ".out: No space left on device\n");
-    EXPECT_EQ(ReadFileText(conf), "a\nb\n");
+    EXPECT_EQ(r.err, "ERROR: can't write " + conf + ".out: File too large\n");
+    EXPECT_EQ(ReadFileText(conf), text);
     EXPECT_FALSE(Exists(conf + ".out"));
 }
 

@@ -29,13 +29,6 @@ void NameProgram() {
 }
 
 // Gives up root in a child, so that permission bits apply to it.
-void DropRoot() {
-    if (geteuid() != 0)
-        return;
-    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-        _exit(99);
-}
-
 // Ends a child with status, its output flushed.
 [[noreturn]] void Finish(int status) {
     std::fflush(nullptr);
@@ -71,15 +64,28 @@ void MakeDir(const std::string& path, mode_t mode = 0755) {
 
 // Writes a file below s whose path is exactly len characters long, creating
 // directories of 200-character names on the way; returns the path.
-std::string FileWithPathLength(const ScratchDir& s, std::size_t len, std::string_view content) {
-    std::string path = s.path();
+std::string PathOfLength(const ScratchDir& s, std::string path, std::size_t len,
+                         std::string_view content) {
+    const std::size_t base = path.size();
     while (len - path.size() > 201) {
         path += "/" + std::string(200, 'd');
         mkdir(path.c_str(), 0755);
     }
     path += "/" + std::string(len - path.size() - 1, 'f');
-    s.Write(path.substr(s.path().size() + 1), content);
+    s.Write(path.substr(base + 1), content);
     return path;
+}
+std::string FileWithPathLength(const ScratchDir& s, std::size_t len, std::string_view content) {
+    return PathOfLength(s, s.path(), len, content);
+}
+
+// The same for a path relative to s, which becomes the working directory: it
+// starts with "./", so that its length does not depend on where the scratch
+// directory lies.
+std::string RelativeFileWithPathLength(const ScratchDir& s, std::size_t len,
+                                       std::string_view content) {
+    EXPECT_EQ(chdir(s.path().c_str()), 0);
+    return PathOfLength(s, ".", len, content);
 }
 
 std::string DirOf(const std::string& path) {
@@ -354,7 +360,7 @@ TEST(FindFile, UnreadableDirectoryHoldsNothing) {
     s.Write("locked/f", "");
     ASSERT_EQ(chmod((s / "locked").c_str(), 0311), 0);
     const ChildResult r = RunInChild([&] {
-        DropRoot();
+        DropFilePrivileges();
         std::printf("%d %d", FindFile((s / "locked").c_str(), "f"),
                     FindFile_((s / "locked").c_str(), "f"));
     });
@@ -366,9 +372,9 @@ TEST(FindFile, UnreadableDirectoryHoldsNothing) {
 // The joined path of a name with a '/' must fit 256 characters.
 TEST(FindFile, JoinedPathLongerThanItsBufferIsRefused) {
     ScratchDir s;
-    const std::string fits = FileWithPathLength(s, 255, "");
-    const std::string tooLong = FileWithPathLength(s, 256, "");
-    const std::string top = s.path();
+    const std::string fits = RelativeFileWithPathLength(s, 255, "");
+    const std::string tooLong = RelativeFileWithPathLength(s, 256, "");
+    const std::string top = ".";
     EXPECT_EQ(FindFile(top.c_str(), fits.substr(top.size() + 1).c_str()), 1);
     EXPECT_EQ(FindFile(top.c_str(), tooLong.substr(top.size() + 1).c_str()), 0);
     // A whole path in one argument is split, not joined.
@@ -393,8 +399,8 @@ TEST(FindFile_, StatOfTheJoinedPath) {
     for (const auto& c : cases)
         EXPECT_EQ(FindFile_(c.dir, c.name), c.found) << Str(c.dir) << " , " << Str(c.name);
 
-    const std::string fits = FileWithPathLength(s, 255, "");
-    const std::string tooLong = FileWithPathLength(s, 256, "");
+    const std::string fits = RelativeFileWithPathLength(s, 255, "");
+    const std::string tooLong = RelativeFileWithPathLength(s, 256, "");
     EXPECT_EQ(FindFile_(DirOf(fits).c_str(), BaseOf(fits).c_str()), 1);
     EXPECT_EQ(FindFile_(DirOf(tooLong).c_str(), BaseOf(tooLong).c_str()), 0);
     EXPECT_EQ(FindFile_(tooLong.c_str(), nullptr), 1);
@@ -677,8 +683,8 @@ TEST(GetSavedFileContent, WholeFileAsPoolAllocation) {
 
 TEST(GetSavedFileContent, JoinedNameLongerThanItsBufferIsRefused) {
     ScratchDir s;
-    const std::string fits = FileWithPathLength(s, 255, "fits");
-    const std::string tooLong = FileWithPathLength(s, 256, "too long");
+    const std::string fits = RelativeFileWithPathLength(s, 255, "fits");
+    const std::string tooLong = RelativeFileWithPathLength(s, 256, "too long");
     char* const data = GetSavedFileContent(DirOf(fits).c_str(), BaseOf(fits).c_str());
     EXPECT_EQ(Str(data), "fits");
     PutMem(data);
@@ -704,8 +710,8 @@ TEST(GetFileContentR, IntoTheCallersBuffer) {
     EXPECT_STREQ(buf, "abcdefgh");
     EXPECT_EQ(GetFileContentR(s.path().c_str(), "missing", buf, 15), 0);
 
-    const std::string fits = FileWithPathLength(s, 255, "fits");
-    const std::string tooLong = FileWithPathLength(s, 256, "too long");
+    const std::string fits = RelativeFileWithPathLength(s, 255, "fits");
+    const std::string tooLong = RelativeFileWithPathLength(s, 256, "too long");
     EXPECT_EQ(GetFileContentR(DirOf(fits).c_str(), BaseOf(fits).c_str(), buf, 15), 1);
     EXPECT_STREQ(buf, "fits");
     EXPECT_EQ(GetFileContentR(DirOf(tooLong).c_str(), BaseOf(tooLong).c_str(), buf, 15), 0);
@@ -774,7 +780,7 @@ TEST(FindExistingPath, UnreadableWorkingDirectoryEndsTheWalk) {
     ASSERT_EQ(chmod(s.path().c_str(), 0755), 0);
     MakeDir(s / "locked", 0311);
     const ChildResult r = RunInChild([&] {
-        DropRoot();
+        DropFilePrivileges();
         if (chdir((s / "locked").c_str()) != 0)
             Finish(3);
         alarm(10);

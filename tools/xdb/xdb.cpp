@@ -2,6 +2,7 @@
 // support library (".xdb" files, typed or plain), addressed by path or by name
 // under a tool directory.
 #include "source.h"
+#include "utils/safewrite.h"
 #include <zorvo/Dbm.h>
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>
@@ -75,6 +76,39 @@ bool IsPathArgument(std::string_view s) {
            (s.size() > 4 && s.substr(s.size() - 4) == ".xdb");
 }
 
+// Replaces the content of target by size bytes at data, through the work
+// file work beside it (made exclusively, given the target's mode, owner and
+// group, synced, renamed over it). Any failure keeps the target as it was.
+void WriteWhole(const std::string& target, const std::string& work, const char* data,
+                std::size_t size) {
+    const int fd = safewrite::CreateWork(target.c_str(), work.c_str());
+    if (fd < 0)
+        Fail(kFailed, "cannot write %s: %s", work.c_str(), std::strerror(errno));
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int err = n < 0 ? errno : EIO;
+            close(fd);
+            safewrite::Abandon(work.c_str());
+            Fail(kFailed, "cannot write %s: %s", work.c_str(), std::strerror(err));
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    if (!safewrite::Finish(fd)) {
+        const int err = errno;
+        safewrite::Abandon(work.c_str());
+        Fail(kFailed, "cannot write %s: %s", work.c_str(), std::strerror(err));
+    }
+    if (!safewrite::Commit(work.c_str(), target.c_str())) {
+        const int err = errno;
+        safewrite::Abandon(work.c_str());
+        Fail(kFailed, "cannot replace %s: %s", target.c_str(), std::strerror(err));
+    }
+}
+
 // An opened store: its file, the name under which the library knows it, and
 // the handle holding its image.
 class Store {
@@ -99,8 +133,6 @@ public:
         exists_ = stat(file_.c_str(), &st) == 0;
         if (exists_ && !S_ISREG(st.st_mode))
             Fail(kFailed, "not a store file: %s", file_.c_str());
-        if (exists_)
-            mode_ = st.st_mode & 07777;
         h_ = DbTOpen(libName_.c_str(), DBT_KEEPIMAGE | DBT_DEFERWRITE);
         if (!h_)
             Fail(kFailed, "%s", common_109);
@@ -115,7 +147,12 @@ public:
             h_->ImageRoom = 0;
             DbTSetDbType(h_, DBT_PLAIN);
         }
-        size_ = h_->ImageSize;
+        // Walking every record trims the image at the first one that does
+        // not decode.
+        const int loaded = h_->ImageSize;
+        DbmFreeDbLinkList(DbmTGetDbLinkList(h_, ""));
+        if (exists_ && h_->ImageSize < loaded)
+            damage_ = h_->ImageSize;
     }
     ~Store() { DbTClose(h_); }
     Store(const Store&) = delete;
@@ -131,7 +168,7 @@ public:
     }
 
     // Every record, in store order; a damaged record that ends the store
-    // early is reported.
+    // early is reported (and makes the command fail, see Finish).
     std::vector<std::pair<std::string, std::string>> Records() {
         std::vector<std::pair<std::string, std::string>> records;
         DbLink* const list = DbmTGetDbLinkList(h_, "");
@@ -139,13 +176,29 @@ public:
             records.emplace_back(std::string(l->pKey, strnlen(l->pKey, l->pData - l->pKey)),
                                  std::string(l->pData, static_cast<std::size_t>(l->DataSize)));
         DbmFreeDbLinkList(list);
-        if (h_->ImageSize < size_)
-            std::fprintf(stderr,
-                         "xdb: warning: %s: damaged record at offset %d, the rest of the "
-                         "file is left out\n",
-                         file_.c_str(), h_->ImageSize);
-        size_ = h_->ImageSize;
         return records;
+    }
+
+    // The exit status of a command that read the store: a damaged store
+    // makes it fail, after whatever could be read was shown.
+    int Finish() const {
+        if (damage_ < 0)
+            return kOk;
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "xdb: %s: damaged record at offset %d, the rest of the file is left out\n",
+                     file_.c_str(), damage_);
+        return kFailed;
+    }
+
+    // A change is written only into a store whose every record decodes: a
+    // file that is no store (or a damaged one) stays as it is.
+    void RequireWritable() const {
+        if (damage_ >= 0)
+            Fail(kFailed,
+                 "%s: not a store, or a damaged one: no record decodes at offset %d; "
+                 "nothing changed",
+                 file_.c_str(), damage_);
     }
 
     // Writes the image to the file through a new file moved over it.
@@ -164,29 +217,7 @@ public:
         if (byName_)
             std::filesystem::create_directories(target.parent_path(), ec);
         const std::string temp = file_.ends_with(".xdb") ? file_ + "_new" : file_ + ".xdb_new";
-        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        if (fd < 0)
-            Fail(kFailed, "cannot write %s: %s", temp.c_str(), std::strerror(errno));
-        if (exists_)
-            (void)fchmod(fd, mode_);
-        const char* p = h_->pImage;
-        std::size_t left = static_cast<std::size_t>(h_->ImageSize);
-        while (left > 0) {
-            const ssize_t n = write(fd, p, left);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                const int err = n < 0 ? errno : EIO;
-                close(fd);
-                Fail(kFailed, "cannot write %s: %s", temp.c_str(), std::strerror(err));
-            }
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
-        if (close(fd) != 0)
-            Fail(kFailed, "cannot write %s: %s", temp.c_str(), std::strerror(errno));
-        if (std::rename(temp.c_str(), file_.c_str()) != 0)
-            Fail(kFailed, "cannot replace %s: %s", file_.c_str(), std::strerror(errno));
+        WriteWhole(file_, temp, h_->pImage, static_cast<std::size_t>(h_->ImageSize));
     }
 
 private:
@@ -195,8 +226,7 @@ private:
     std::string file_;
     std::string libName_;
     bool exists_ = false;
-    mode_t mode_ = 0;
-    int size_ = 0;
+    int damage_ = -1; // offset of the first record that does not decode
     DbTHandle* h_ = nullptr;
 };
 
@@ -248,6 +278,7 @@ int CmdPut(const Options& opt, const std::vector<std::string>& args) {
         Usage("put takes a store, a key and a text (or -f FILE)");
     CheckKey(args[1]);
     Store s(opt, args[0]);
+    s.RequireWritable();
     Put(s, args[1], data);
     s.Write();
     return kOk;
@@ -267,7 +298,7 @@ int CmdGet(const Options& opt, const std::vector<std::string>& args) {
         --n;
     std::fwrite(buf, 1, n, stdout);
     PutMem(buf);
-    return kOk;
+    return s.Finish();
 }
 
 int CmdDelete(const Options& opt, const std::vector<std::string>& args, bool prefix) {
@@ -278,6 +309,7 @@ int CmdDelete(const Options& opt, const std::vector<std::string>& args, bool pre
         Usage(prefix ? "empty prefix" : "empty key");
     Store s(opt, args[0]);
     s.RequireExisting();
+    s.RequireWritable();
     const int removed = prefix
                             ? PurgeTRecord(s.h(), args[1].c_str(), static_cast<int>(args[1].size()))
                             : DbmTDeleteRecord(s.h(), args[1].c_str());
@@ -295,7 +327,7 @@ int CmdKeys(const Options& opt, const std::vector<std::string>& args) {
     s.RequireExisting();
     for (const auto& [key, data] : s.Records())
         std::printf("%s\n", key.c_str());
-    return kOk;
+    return s.Finish();
 }
 
 int CmdDump(const Options& opt, const std::vector<std::string>& args) {
@@ -309,7 +341,7 @@ int CmdDump(const Options& opt, const std::vector<std::string>& args) {
     for (const auto& [key, data] : records)
         std::printf("\"%s\" %zu \"%s\"\n", xdb::Escape(key).c_str(), data.size(),
                     xdb::Escape(data).c_str());
-    return kOk;
+    return s.Finish();
 }
 
 int CmdImport(const Options& opt, const std::vector<std::string>& args) {
@@ -352,6 +384,7 @@ int CmdImport(const Options& opt, const std::vector<std::string>& args) {
         Fail(kMalformed, "%s: %d malformed line%s, nothing stored", shown.c_str(), bad,
              bad == 1 ? "" : "s");
     Store s(opt, args[0]);
+    s.RequireWritable();
     for (const xdb::SourceRecord& rec : records)
         Put(s, rec.key, rec.data);
     s.Write();
@@ -368,14 +401,10 @@ int CmdExport(const Options& opt, const std::vector<std::string>& args) {
         text += xdb::FormatSourceLine(key, data) + "\n";
     if (args.size() == 1 || args[1] == "-") {
         std::fwrite(text.data(), 1, text.size(), stdout);
-        return std::fflush(stdout) == 0 ? kOk : kFailed;
+        return std::fflush(stdout) == 0 ? s.Finish() : kFailed;
     }
-    std::ofstream out(args[1], std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out)
-        Fail(kFailed, "cannot write %s", args[1].c_str());
-    return kOk;
+    WriteWhole(args[1], args[1] + ".new", text.data(), text.size());
+    return s.Finish();
 }
 
 } // namespace
