@@ -122,8 +122,6 @@ inline constexpr int DBT_DEFERWRITE = 4; // changes are written by DbmTArchiveDb
 
 inline constexpr int DBT_HEADER_SIZE = 16;
 
-struct DbTIndex; // lookup by key of a loaded image, kept by the store itself
-
 struct DbTHandle {
     char* pName;    // name or path, a saved string
     char flSwap;    // 1: the 16-bit fields of the image are byte-swapped
@@ -136,12 +134,6 @@ struct DbTHandle {
     long RecCount;  // records of a typed image
     char flChanged; // 1 whenever the image was loaded or changed
     int DbType;     // DBT_NEW, DBT_PLAIN or DBT_TYPED
-    // Kept by the store itself, cleared with the image:
-    DbTIndex* pIndex;          // lookup by key, built on demand, dropped when the image changes
-    long FileTimeNs;           // nanoseconds of the modification time of the loaded file
-    int ImageRoom;             // bytes of the image's pool area (at least ImageSize)
-    char flUnread;             // 1: the file exists but could not be read; nothing is written
-    unsigned long ChangeStamp; // new, unique in the run, at every load or change of the image
 };
 
 // The head of a record filled by a walk step. After the step, Pos is at the

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dbm_private.h"
+#include "handle_private.h"
 
 #include <cstdint>
 #include <string>

@@ -192,12 +192,12 @@ int PurgeTRecord(DbTHandle* h, const char* key, int prefixlen) {
         PutMem(h->pImage);
         h->pImage = nullptr;
         h->ImageSize = 0;
-        h->ImageRoom = 0;
+        StateOf(h)->ImageRoom = 0;
     } else if (removed) {
         // A failed shrink keeps the larger area.
         if (void* const p = AdjustMem(h->pImage, h->ImageSize)) {
             h->pImage = static_cast<char*>(p);
-            h->ImageRoom = h->ImageSize;
+            StateOf(h)->ImageRoom = h->ImageSize;
         }
     }
     return removed;

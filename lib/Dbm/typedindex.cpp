@@ -62,9 +62,9 @@ int IndexLookup(DbTHandle* h, std::string_view key, int* cutAt) {
     *cutAt = -1;
     if (!h->pImage)
         return -1;
-    if (!h->pIndex) {
+    if (!StateOf(h)->pIndex) {
         try {
-            h->pIndex = BuildIndex(h);
+            StateOf(h)->pIndex = BuildIndex(h);
         } catch (const std::bad_alloc&) {
             // Without memory for the index the records are walked.
             DbTRecord rec{};
@@ -84,31 +84,31 @@ int IndexLookup(DbTHandle* h, std::string_view key, int* cutAt) {
             return -1;
         }
     }
-    const auto it = h->pIndex->first.find(key);
-    if (it != h->pIndex->first.end())
+    const auto it = StateOf(h)->pIndex->first.find(key);
+    if (it != StateOf(h)->pIndex->first.end())
         return it->second;
-    *cutAt = h->pIndex->cutAt;
+    *cutAt = StateOf(h)->pIndex->cutAt;
     return -1;
 }
 
 void IndexAdd(DbTHandle* h, std::string_view key, int offset) {
-    if (!h->pIndex)
+    if (!StateOf(h)->pIndex)
         return;
     try {
-        h->pIndex->first.emplace(key, offset);
+        StateOf(h)->pIndex->first.emplace(key, offset);
     } catch (const std::bad_alloc&) {
         IndexDrop(h);
     }
 }
 
 void IndexDrop(DbTHandle* h) {
-    delete h->pIndex;
-    h->pIndex = nullptr;
+    delete StateOf(h)->pIndex;
+    StateOf(h)->pIndex = nullptr;
 }
 
 void IndexCut(DbTHandle* h) {
-    if (h->pIndex)
-        h->pIndex->cutAt = -1;
+    if (StateOf(h)->pIndex)
+        StateOf(h)->pIndex->cutAt = -1;
 }
 
 } // namespace dbt

@@ -31,20 +31,20 @@ void ReleaseImage(DbTHandle* h) {
     dbt::IndexDrop(h);
     PutMem(h->pImage);
     h->pImage = nullptr;
-    h->ImageRoom = 0;
+    StateOf(h)->ImageRoom = 0;
 }
 
 // Makes the image's area hold at least need bytes; false when the pool has no
 // memory (the image is then unchanged).
 bool ReserveImage(DbTHandle* h, int need) {
-    if (h->pImage && need <= h->ImageRoom)
+    if (h->pImage && need <= StateOf(h)->ImageRoom)
         return true;
-    const int room = std::max(need, h->ImageRoom + h->ImageRoom / 2);
+    const int room = std::max(need, StateOf(h)->ImageRoom + StateOf(h)->ImageRoom / 2);
     void* const p = AdjustMem(h->pImage, room);
     if (!p)
         return false;
     h->pImage = static_cast<char*>(p);
-    h->ImageRoom = room;
+    StateOf(h)->ImageRoom = room;
     return true;
 }
 
@@ -57,13 +57,13 @@ bool Deferred(const DbTHandle* h) {
 } // namespace
 
 void dbm::StampChange(DbTHandle* h) {
-    h->ChangeStamp = ++gChangeStamp;
+    StateOf(h)->ChangeStamp = ++gChangeStamp;
 }
 
 DbTHandle* DbTOpen(const char* name, int mode) {
     if (!name)
         return nullptr;
-    auto* const h = static_cast<DbTHandle*>(GetMem(sizeof(DbTHandle)));
+    auto* const h = static_cast<DbTHandle*>(GetMem(sizeof(DbTState)));
     if (!h)
         return nullptr;
     h->pName = SaveStr("%s", name);
@@ -84,7 +84,7 @@ void DbTUpDate(DbTHandle* h) {
     if (stat(path, &st) != 0)
         return;
     if (h->pImage && h->FileTime == static_cast<long>(st.st_mtime) &&
-        h->FileTimeNs == st.st_mtim.tv_nsec)
+        StateOf(h)->FileTimeNs == st.st_mtim.tv_nsec)
         return;
     if (!FindFile(nullptr, path))
         return;
@@ -102,10 +102,10 @@ void DbTUpDate(DbTHandle* h) {
     if (data) {
         h->pImage = data;
         h->ImageSize = SavedFileSize;
-        h->ImageRoom = SavedFileSize;
+        StateOf(h)->ImageRoom = SavedFileSize;
         h->FileTime = static_cast<long>(st.st_mtime);
-        h->FileTimeNs = st.st_mtim.tv_nsec;
-        h->flUnread = 0;
+        StateOf(h)->FileTimeNs = st.st_mtim.tv_nsec;
+        StateOf(h)->flUnread = 0;
         if (h->ImageSize >= 5 && std::memcmp(data, "TXDBAA", 5) == 0) {
             h->RecCount = h->ImageSize > 6 ? std::atoi(data + 6) : 0;
             DbTSetDbType(h, DBT_TYPED);
@@ -123,17 +123,17 @@ void DbTUpDate(DbTHandle* h) {
     const bool unread = SavedFileSize != 0;
     h->ImageSize = 0;
     h->FileTime = unread ? 0 : static_cast<long>(st.st_mtime);
-    h->FileTimeNs = unread ? 0 : st.st_mtim.tv_nsec;
+    StateOf(h)->FileTimeNs = unread ? 0 : st.st_mtim.tv_nsec;
     h->Pos = 0;
     h->NextRec = 0;
     h->RecCount = 0;
     h->flChanged = 0;
     dbm::StampChange(h);
     h->DbType = DBT_NEW;
-    h->flUnread = unread ? 1 : 0;
+    StateOf(h)->flUnread = unread ? 1 : 0;
     h->pImage = static_cast<char*>(GetMem(DBT_HEADER_SIZE));
     if (h->pImage) {
-        h->ImageRoom = DBT_HEADER_SIZE;
+        StateOf(h)->ImageRoom = DBT_HEADER_SIZE;
         UpdateHeader(h);
         h->ImageSize = DBT_HEADER_SIZE;
     }
@@ -157,7 +157,7 @@ void DbTClose(DbTHandle* h) {
 }
 
 char DbmTArchiveDb(DbTHandle* h) {
-    if (!h || !h->pName || h->flUnread)
+    if (!h || !h->pName || StateOf(h)->flUnread)
         return 0;
     if (h->DbType == DBT_TYPED)
         UpdateHeader(h);
@@ -188,7 +188,7 @@ char DbmTPutRecord(DbTHandle* h, const char* key, const void* data, int length) 
     if (h->DbType == DBT_NEW)
         DbTSetDbType(h, DBT_TYPED);
     dbt::Reload(h);
-    if (h->flUnread)
+    if (StateOf(h)->flUnread)
         return 0;
     // A reload of an empty file gives a new image again.
     if (h->DbType == DBT_NEW)

@@ -6,6 +6,7 @@
 // A cache is valid while its handle holds the same image: the same area,
 // size and format, and the same change stamp (the store gives the image a
 // new one, unique in the run, whenever it loads or changes it).
+#include "../Dbm/handle_private.h"
 #include "nls_private.h"
 #include <zorvo/MemMgr.h>
 
@@ -100,7 +101,7 @@ std::uint64_t Key(int set, int number) {
 
 bool Matches(const StoreCache& c, const DbTHandle* h) {
     return c.image == h->pImage && c.imageSize == h->ImageSize && c.dbType == h->DbType &&
-           c.stamp == h->ChangeStamp;
+           c.stamp == StateOf(h)->ChangeStamp;
 }
 
 void Restart(StoreCache& c, DbTHandle* h) {
@@ -108,7 +109,7 @@ void Restart(StoreCache& c, DbTHandle* h) {
     c.image = h->pImage;
     c.imageSize = h->ImageSize;
     c.dbType = h->DbType;
-    c.stamp = h->ChangeStamp;
+    c.stamp = StateOf(h)->ChangeStamp;
     c.messages.Clear();
 }
 

@@ -1,6 +1,7 @@
 // xdb: creates, reads, changes, imports and exports the record stores of the
 // support library (".xdb" files, typed or plain), addressed by path or by name
 // under a tool directory.
+#include "Dbm/handle_private.h"
 #include "source.h"
 #include "utils/safewrite.h"
 #include <zorvo/Dbm.h>
@@ -136,7 +137,7 @@ public:
         h_ = DbTOpen(libName_.c_str(), DBT_KEEPIMAGE | DBT_DEFERWRITE);
         if (!h_)
             Fail(kFailed, "%s", common_109);
-        if (h_->flUnread)
+        if (StateOf(h_)->flUnread)
             Fail(kFailed, "cannot read %s", file_.c_str());
         // A store without a format (missing or empty) takes plain records
         // with -p.
@@ -144,7 +145,7 @@ public:
             PutMem(h_->pImage);
             h_->pImage = nullptr;
             h_->ImageSize = 0;
-            h_->ImageRoom = 0;
+            StateOf(h_)->ImageRoom = 0;
             DbTSetDbType(h_, DBT_PLAIN);
         }
         // Walking every record trims the image at the first one that does
@@ -208,7 +209,7 @@ public:
             h_->pImage = static_cast<char*>(GetMem(DBT_HEADER_SIZE));
             if (!h_->pImage)
                 Fail(kFailed, "%s", common_109);
-            h_->ImageSize = h_->ImageRoom = DBT_HEADER_SIZE;
+            h_->ImageSize = StateOf(h_)->ImageRoom = DBT_HEADER_SIZE;
         }
         if (h_->DbType != DBT_PLAIN)
             UpdateHeader(h_);
