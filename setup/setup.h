@@ -1,6 +1,8 @@
 // The installer: its globals and its steps.
 #pragma once
 
+#include <zorvo/version.h>
+
 // ---------------------------------------------------------------------------
 // Built-in message tables: six parallel tables of 71 texts, one per
 // language, chosen from LANG at the first call of nlsSetupStrCvt.
@@ -29,7 +31,7 @@ extern const char* const pBinaryInstanceCheckList;
 extern const char* InstallInfo[6];
 extern const char* InstallSiteInfo[5];
 
-inline constexpr const char* SETUP_VERSION = "3.01.67";
+inline constexpr const char* SETUP_VERSION = ZORVO_VERSION;
 inline constexpr const char* SETUP_MAKER = "Zorvo";
 inline constexpr const char* SETUP_PRODUCT = "qvxx";
 

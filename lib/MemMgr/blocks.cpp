@@ -46,7 +46,7 @@ void* MapBlock(int n, bool* mapped) {
         return nullptr;
     }
     if (MemId == -1)
-        MemId = open(pMemZeroDevice, O_RDWR);
+        MemId = open(pMemZeroDevice, O_RDWR | O_CLOEXEC);
     if (MemId < 0) {
         MemId = -1; // tried again at the next call
         return std::malloc(static_cast<std::size_t>(length));

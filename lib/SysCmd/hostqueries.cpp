@@ -216,7 +216,7 @@ char* GetUserName() {
         const uid_t uid = getuid();
         return uid == 0 ? SaveStr_("root") : SaveStr("User ID:  %d", static_cast<int>(uid));
     }
-    FILE* const pipe = popen(command.Get(), "r");
+    FILE* const pipe = popen(command.Get(), "re");
     if (!pipe)
         return nullptr;
     char line[USER_LINE_SIZE];

@@ -38,7 +38,7 @@ Pipe OpenResponse(int n, const char* fmt, va_list ap) {
         std::fprintf(stderr, "%s: %s\n", common_035, refused.text.c_str());
         return nullptr;
     }
-    return Pipe(popen(line.c_str(), "r"));
+    return Pipe(popen(line.c_str(), "re"));
 }
 
 // Calls keep(text, length) for every output line (or piece of a line longer

@@ -1,6 +1,7 @@
 // File creation and removal through the command table, the writer of a
 // one-text file and the direct shell runner.
 #include "../SysCmd/runner_private.h"
+#include "openmode.h"
 #include <zorvo/SysCmd.h>
 
 #include <cerrno>
@@ -26,7 +27,7 @@ void RemoveTree(const char* dir, const char* name) {
 } // namespace
 
 int CreateTextFile(const char* path, const char* mode, int perm, const char* fmt, ...) {
-    FILE* const fp = std::fopen(path, mode);
+    FILE* const fp = std::fopen(path, CloseOnExec(mode).c_str());
     if (!fp) {
         std::fprintf(stderr, common_007, path);
         return 0;

@@ -30,7 +30,7 @@ int OpenInput(const char* path, bool fits, int level) {
     std::memmove(InputFileName, path, len);
     InputFileName[len] = '\0';
     CloseInputFile();
-    pIn = fits ? std::fopen(path, "rt") : nullptr;
+    pIn = fits ? std::fopen(path, "rte") : nullptr;
     if (pIn) {
         FileStatus = 0;
         return 1;

@@ -4,27 +4,18 @@
 // OpenFileF formats its path into a buffer of 512 characters. A path that
 // does not fit is refused: the open fails with errno ENAMETOOLONG and is
 // reported like any other failed open, naming the path as far as it fits.
+#include "openmode.h"
 #include "pathbuf.h"
 #include <zorvo/utils.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 
 namespace {
 
 constexpr std::size_t OPEN_PATH_SIZE = 512;
-
-// The stdio mode with "e": no descriptor of the library passes to the commands
-// it starts.
-std::string CloseOnExec(const char* mode) {
-    std::string m = mode ? mode : "r";
-    if (m.find('e') == std::string::npos)
-        m += 'e';
-    return m;
-}
 
 // Closes fp, then opens path with mode unless it was refused (fits false).
 FILE* OpenStream(FILE* fp, const char* path, bool fits, const char* mode, int level) {

@@ -22,7 +22,7 @@ constexpr std::size_t JOIN_PATH_SIZE = 256;
 // A read-only descriptor, closed at the end of its scope.
 class ReadOnlyFile {
 public:
-    explicit ReadOnlyFile(const char* path) : fd_(open(path, O_RDONLY)) {}
+    explicit ReadOnlyFile(const char* path) : fd_(open(path, O_RDONLY | O_CLOEXEC)) {}
     ~ReadOnlyFile() {
         if (fd_ >= 0)
             close(fd_);

@@ -4,6 +4,7 @@
 #include "child.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
+#include <zorvo/utils.h>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,33 @@ TEST_F(RunLogTest, AStraightRunIsJudgedAndShieldedLikeSystem) {
     });
     EXPECT_EQ(r.status, 0) << "SIGINT sent to the caller during the command is ignored";
     EXPECT_EQ(r.out, "4 0");
+}
+
+// No descriptor the library holds open passes to a command: with the pool's
+// device, a file, an edit's file pair and the run log open, the
+// command sees only 0, 1 and 2. The listing tests each number without opening
+// anything itself, in a shell of its own (the runner's shell keeps copies of
+// the redirected descriptors while a loop runs).
+constexpr const char* kListFds = "sh -c 'n=0; while [ $n -lt 64 ]; do [ -e /proc/$$/fd/$n ] "
+                                 "&& echo fd $n; n=$((n+1)); done'";
+
+TEST_F(RunLogTest, CommandsInheritOnlyTheStandardDescriptors) {
+    WriteFile("/tmp/in.txt", "line\n", 0644);
+    const ChildResult r = RunInChild([] {
+        close_range(3, ~0U, 0); // what the test harness left open
+        StartLogged("zvtest");
+        void* const big = GetMem(200000);
+        void* const small = GetMem(10);
+        OpenIOFiles("/tmp/in.txt", "");
+        FILE* const kept = OpenFile(nullptr, "/tmp/in.txt", "r", 2);
+        SysCmd(CMD_RAW_LOGGED, SYSCMD_WARN, "%s", kListFds);
+        std::fclose(kept);
+        PutMem(small);
+        PutMem(big);
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFileText(kLog),
+              "initializing system\n" + std::string(kListFds) + "\nfd 0\nfd 1\nfd 2\n");
 }
 
 TEST_F(RunLogTest, FirstMessageStartsTheLogAndAnExistingOneKeepsItsMode) {

@@ -1,0 +1,54 @@
+#!/bin/bash
+# The library as a programmer gets it: "cmake --install" of this build into a
+# scratch prefix puts programs, man pages, stores, headers, the library,
+# zorvo.pc and the CMake package there, and the example data/example builds
+# against it once through pkg-config and once through find_package.
+set -euo pipefail
+. "$(dirname "$0")/checks.sh"
+
+build=${ZORVO_BINARY_DIR:?}
+source_dir=${ZORVO_SOURCE_DIR:?}
+mkdir -p "$build/test-scratch"
+scratch=$(mktemp -d "$build/test-scratch/install.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+prefix=$scratch/prefix
+
+cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" ||
+    fail "cmake --install failed: $(tail -5 "$scratch/install.log")"
+
+libdir=$(sed -n 's/^libdir=\${exec_prefix}\///p' "$build/zorvo.pc")
+for f in bin/setup bin/mksite bin/preview bin/xdb libexec/zorvo/sandbox \
+    share/man/man1/setup.1 share/man/man1/xdb.1 share/zorvo/trans.conf \
+    share/zorvo/db/en_US/CoreString.xdb include/zorvo/utils.h include/zorvo/version.h \
+    "$libdir/pkgconfig/zorvo.pc" "$libdir/cmake/zorvo/zorvoConfig.cmake" \
+    "$libdir/cmake/zorvo/zorvoConfigVersion.cmake" "$libdir/cmake/zorvo/zorvoTargets.cmake"; do
+    [ -e "$prefix/$f" ] || fail "not installed: $f"
+done
+ls "$prefix/$libdir"/libzorvo.* >/dev/null 2>&1 || fail "libzorvo not installed"
+[ ! -e "$prefix/include/zorvo/version.h.in" ] || fail "version.h.in installed"
+version=$(sed -n 's/^#define ZORVO_VERSION "\(.*\)"/\1/p' "$prefix/include/zorvo/version.h")
+expected="\"yes\" is answer 2 of ,y,yes,n,no, (zorvo $version)"
+
+# A sanitizer build's library needs the sanitizers' run-time in the program.
+san=()
+[ "${ZORVO_SANITIZE:-OFF}" = ON ] && san=(-fsanitize=address,undefined)
+
+# pkg-config
+export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
+check "pkg-config version" "$version" "$(pkg-config --modversion zorvo)"
+# shellcheck disable=SC2046
+g++ -std=c++17 "${san[@]}" -o "$scratch/answers-pc" "$source_dir/data/example/answers.cpp" \
+    $(pkg-config --cflags --libs --static zorvo) 2>"$scratch/pc.err" ||
+    fail "pkg-config build failed: $(cat "$scratch/pc.err")"
+check "answers built with pkg-config" "$expected" "$("$scratch/answers-pc" yes)"
+
+# find_package(zorvo)
+cmake -S "$source_dir/data/example" -B "$scratch/example" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_CXX_FLAGS="${san[*]}" >"$scratch/cmake.log" 2>&1 || fail "find_package configure failed: $(tail -5 "$scratch/cmake.log")"
+cmake --build "$scratch/example" >>"$scratch/cmake.log" 2>&1 ||
+    fail "find_package build failed: $(tail -5 "$scratch/cmake.log")"
+check "answers built with find_package" "$expected" "$("$scratch/example/answers" yes)"
+status=0
+"$scratch/example/answers" maybe >/dev/null || status=$?
+check "exit status for no answer" 1 "$status"
+exit $((failures != 0))
