@@ -1,17 +1,19 @@
 #!/bin/bash
 # Set-up, build and test driver of the project.
-#   ./build.sh demo   install what is missing, build everything, build the demo
-#                     package into an install site and preview its installation
+#   ./build.sh demo   install what is missing, build what the demo needs (the
+#                     installer, mksite, preview), make the demo package into an
+#                     install site and preview its installation in the sandbox
 #   ./build.sh test   install what is missing, build and pass the whole suite,
 #                     the AddressSanitizer/UndefinedBehaviorSanitizer build included
 #   ./build.sh build  build the normal tree only
 #   ./build.sh format rewrite the sources with clang-format
-#   ./build.sh bench  build, then time the installer against a plain shell script
+#   ./build.sh bench  build with the benchmarks, run them (each prints its ratios)
+#                     and time the installer against a plain shell script
 set -euo pipefail
 cd "$(dirname "$0")"
 
 JOBS=$(nproc)
-PACKAGES=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev clang-format
+PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-format
     util-linux mount procps attr coreutils dash libgdbm-dev ncompress)
 
 install_missing() {
@@ -31,8 +33,9 @@ install_missing() {
 configure_and_build() { # dir, extra cmake flags...
     local dir=$1
     shift
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$dir" -j"$JOBS"
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+        "$@" >/dev/null
+    cmake --build "$dir" -j"$JOBS" ${TARGETS:+--target $TARGETS}
 }
 
 sources() {
@@ -43,31 +46,34 @@ sources() {
 case "${1:-}" in
 demo)
     install_missing
-    configure_and_build build
-    # The build makes build/demo-site from data/demo with build/bin/mksite; the
-    # preview installs it in the sandbox (as root) and shows what would change.
-    build/bin/setup -v
+    # build/demo-site is made from data/demo with build/bin/mksite; the preview
+    # installs it in the sandbox (as root) and shows what would change.
+    TARGETS=demo_site configure_and_build build
     sudo=
     [ "$(id -u)" = 0 ] || sudo=sudo
     $sudo build/bin/preview build/demo-site
     ;;
 bench)
     install_missing
-    configure_and_build build
+    configure_and_build build -DZORVO_BENCH=ON
+    for b in build/bin/*_bench; do
+        echo "== $b"
+        "$b"
+    done
     sudo=
     [ "$(id -u)" = 0 ] || sudo=sudo
     $sudo bench/install_bench.sh build
     ;;
 build)
     install_missing
-    configure_and_build build
+    configure_and_build build -DZORVO_BENCH=OFF
     ;;
 test)
     install_missing
     echo "== format check"
     sources | xargs clang-format --dry-run -Werror
     echo "== normal build"
-    configure_and_build build
+    configure_and_build build -DZORVO_BENCH=OFF
     ctest --test-dir build -j"$JOBS" --output-on-failure
     echo "== sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
     configure_and_build build-san -DZORVO_SANITIZE=ON
