@@ -1,6 +1,7 @@
 // The installer's start-up: its globals, the command line, the previous
 // installation and the target directory.
 #include "setup.h"
+#include "utils/shellword.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
@@ -26,22 +27,14 @@ namespace {
 
 constexpr const char* kOptions = ",install,-v";
 
-// Characters that the shell would interpret in the command lines the paths
-// are composed into; control characters are refused as well.
-constexpr const char* kShellSpecials = " '\"$`\\;&|<>*?()[]{}~#";
-
 // A path that the command lines could not carry as one plain word ends the
 // run with status 1 before anything is made.
 void RefuseShellPath(const char* path) {
-    for (const char* p = path; *p; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c == 0x7f || std::strchr(kShellSpecials, c)) {
-            std::fprintf(stderr,
-                         "%s: the path '%s' holds characters the installer cannot pass to the "
-                         "shell\n",
-                         my_name, path);
-            std::exit(1);
-        }
+    if (*path && !shellword::IsPlain(path)) {
+        std::fprintf(stderr,
+                     "%s: the path '%s' holds characters the installer cannot pass to the shell\n",
+                     my_name, path);
+        std::exit(1);
     }
 }
 

@@ -5,6 +5,7 @@
 //
 // Arguments that name files are handed to the tools as single shell words, so
 // that a path with blanks or shell characters reaches the tool unchanged.
+#include "../utils/shellword.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
@@ -38,20 +39,6 @@ std::vector<std::string_view> SplitFields(std::string_view text,
         pos = text.find_first_not_of(delims, end);
     }
     return fields;
-}
-
-// text as one word of a shell command line: in single quotes, each quote of
-// its own written as '\''.
-std::string ShellWord(std::string_view text) {
-    std::string word = "'";
-    for (const char c : text) {
-        if (c == '\'')
-            word += "'\\''";
-        else
-            word += c;
-    }
-    word += '\'';
-    return word;
 }
 
 // The output lines of a tool, released at the end of their scope.
@@ -88,7 +75,7 @@ private:
 // The number at the start of the first line of the usage report for path;
 // 0 when the report prints no line.
 double UsageOf(const std::string& path) {
-    const Response report(GetCmdResponse(CMD_DU, nullptr, " %s", ShellWord(path).c_str()));
+    const Response report(GetCmdResponse(CMD_DU, nullptr, " %s", shellword::Quote(path).c_str()));
     return report.First() ? std::strtod(report.First()->pText, nullptr) : 0.0;
 }
 
@@ -157,7 +144,7 @@ int GetDiskSpace(const char* path, DiskSpaceInfo* info) {
     info->DfLine[0] = '\0';
     if (!path)
         return 0;
-    const Response report(GetCmdResponse(CMD_DF, nullptr, " %s", ShellWord(path).c_str()));
+    const Response report(GetCmdResponse(CMD_DF, nullptr, " %s", shellword::Quote(path).c_str()));
     const ResponseLine* header = report.First();
     if (!header)
         return 0;

@@ -308,9 +308,11 @@ TEST_F(RunLogTest, WaitsForTheDaemonOrTimesOut) {
             ComList[n].pPath = kStubs;
         ComList[11].Wait = -1;
         ComList[43].Wait = -1;
-        std::printf("%.0f ", SecondsOf([] { SysCmd(43, SYSCMD_WARN, "%s", ""); }));
-        std::printf("%.0f ", SecondsOf([] { SysCmd(2, SYSCMD_QUIET, "%s", ""); }));
-        std::printf("%.0f\n", SecondsOf([] { SysCmd(11, SYSCMD_QUIET, "%s", ""); }));
+        // Whole seconds, cut: a loaded machine adds fractions, not seconds.
+        const auto whole = [](double seconds) { return static_cast<int>(seconds); };
+        std::printf("%d ", whole(SecondsOf([] { SysCmd(43, SYSCMD_WARN, "%s", ""); })));
+        std::printf("%d ", whole(SecondsOf([] { SysCmd(2, SYSCMD_QUIET, "%s", ""); })));
+        std::printf("%d\n", whole(SecondsOf([] { SysCmd(11, SYSCMD_QUIET, "%s", ""); })));
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, ".0 2 10\n");

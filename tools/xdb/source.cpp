@@ -248,7 +248,14 @@ std::string FormatSourceLine(std::string_view key, std::string_view data) {
     bool bare = !key.empty() && key[0] != '#';
     for (const char c : key)
         bare = bare && BareKeyChar(c);
-    std::string line = bare ? std::string(key) : "\"" + Escape(key) + "\"";
+    std::string line;
+    if (bare) {
+        line = key;
+    } else {
+        line = '"';
+        line += Escape(key);
+        line += '"';
+    }
     if (!data.empty() && data.back() == '\0') {
         line += " \"" + Escape(data.substr(0, data.size() - 1)) + "\"";
     } else {
