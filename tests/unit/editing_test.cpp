@@ -615,6 +615,10 @@ TEST(Editors, KeepModeOwnerAndGroup) {
         {"FileDelLine", [](const char* f) { FileDelLine(f, "", 0, "b"); }, "a\n"},
         {"FileInsert", [](const char* f) { FileInsert(f, "", "> "); }, "> a\n> b\n"},
         {"FileDelFormat", [](const char* f) { FileDelFormat(f, "", "l", "a"); }, "b\n"},
+        {"FileChangeChar", [](const char* f) { FileChangeChar(f, "", "97", "122"); }, nullptr},
+        {"FileDel", [](const char* f) { FileDel(f, "", 0, "b"); }, nullptr},
+        {"FileSearchInsert", [](const char* f) { FileSearchInsert(f, "", "> ", "b"); }, nullptr},
+        {"FileDelLinePair", [](const char* f) { FileDelLinePair(f, "", 0, "a", "b"); }, nullptr},
         {"OpenIOFiles",
          [](const char* f) {
              OpenIOFiles(f, "");
@@ -635,7 +639,10 @@ TEST(Editors, KeepModeOwnerAndGroup) {
         EXPECT_EQ(st.st_mode & 07777, 0600u) << c.name;
         EXPECT_EQ(st.st_uid, 65534u) << c.name;
         EXPECT_EQ(st.st_gid, 65533u) << c.name;
-        EXPECT_EQ(ReadFileText(conf), c.result) << c.name;
+        if (c.result)
+            EXPECT_EQ(ReadFileText(conf), c.result) << c.name;
+        else
+            EXPECT_NE(ReadFileText(conf), "a\nb\n") << c.name << ": the file was edited";
     }
 }
 
