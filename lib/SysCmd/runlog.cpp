@@ -6,12 +6,15 @@
 // write, so the log is only ever written when the name holds a regular file
 // with a single link that belongs to this process's user. Anything else
 // standing there (a symbolic link, a device, a hard link to another file, a
-// file of another user) is removed and a fresh file is made in its place.
+// file of another user) is removed and a fresh file is made in its place; a
+// directory that holds something is moved aside to a fresh name, which the
+// first line of the fresh log names.
 #include "runner_private.h"
 #include <zorvo/SysCmd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -31,6 +34,22 @@ bool IsOwnRegularFile(int fd) {
     return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid();
 }
 
+// Renames the directory planted at path (one that is not empty and so cannot
+// simply be removed) to a fresh name beside it, never over anything that
+// stands there. Returns the new name, or an empty string when it could not
+// be moved.
+std::string MoveAside(const std::string& path) {
+    for (int n = 1; n <= 100; ++n) {
+        const std::string to =
+            path + ".aside." + std::to_string(getpid()) + "." + std::to_string(n);
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return to;
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
 // A descriptor open for appending to the log at path, or -1. With truncate
 // the log is emptied first.
 int OpenLog(const std::string& path, bool truncate) {
@@ -46,11 +65,17 @@ int OpenLog(const std::string& path, bool truncate) {
     if (fd >= 0)
         close(fd);
 
+    std::string aside;
     struct stat st;
     if (lstat(path.c_str(), &st) == 0) {
-        const int removed = S_ISDIR(st.st_mode) ? rmdir(path.c_str()) : unlink(path.c_str());
-        if (removed != 0)
-            return -1;
+        if (!S_ISDIR(st.st_mode)) {
+            if (unlink(path.c_str()) != 0)
+                return -1;
+        } else if (rmdir(path.c_str()) != 0) {
+            aside = MoveAside(path);
+            if (aside.empty())
+                return -1;
+        }
     }
     fd = open(path.c_str(),
               O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, kLogMode);
@@ -59,6 +84,14 @@ int OpenLog(const std::string& path, bool truncate) {
     if (fchmod(fd, kLogMode) != 0) {
         close(fd);
         return -1;
+    }
+    if (!aside.empty()) {
+        const std::string note =
+            "WARNING_MSG: a directory stood at " + path + ", moved aside to " + aside + "\n";
+        if (write(fd, note.data(), note.size()) != static_cast<ssize_t>(note.size())) {
+            close(fd);
+            return -1;
+        }
     }
     return fd;
 }

@@ -296,6 +296,48 @@ double SecondsOf(const std::function<void()>& fn) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A directory that holds something (planted by another user) cannot be
+// removed: it is moved aside to a fresh name, the fresh log's first line says
+// where, and the run goes on; nothing in the directory is lost.
+TEST_F(RunLogTest, AFullDirectoryAtTheNameIsMovedAside) {
+    for (int when = 0; when < 2; ++when) {
+        SCOPED_TRACE(testing::Message() << "planted at time " << when);
+        fs::remove_all("/tmp/aside");
+        fs::remove_all(kLog);
+        const auto plant = [] {
+            fs::create_directory(kLog);
+            WriteFile(std::string(kLog) + "/f", "theirs\n", 0644);
+            ASSERT_EQ(chown(kLog, 1234, 1234), 0);
+        };
+        if (when == 0)
+            plant();
+        const ChildResult r = RunInChild([&] {
+            StartLogged();
+            if (when == 1) {
+                fs::remove(kLog);
+                plant();
+            }
+            SysCmd(1, SYSCMD_WARN, "echo %s", "hi");
+            SysCmd(1, SYSCMD_FATAL, "echo %s", "on");
+        });
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.err, "");
+        ASSERT_EQ(ModeOf(kLog), S_IFREG | 0666);
+        std::string aside;
+        for (const auto& e : fs::directory_iterator("/tmp"))
+            if (e.path().string().starts_with(std::string(kLog) + ".aside."))
+                aside = e.path().string();
+        ASSERT_FALSE(aside.empty());
+        EXPECT_EQ(ReadFileText(aside + "/f"), "theirs\n");
+        const std::string note = "WARNING_MSG: a directory stood at " + std::string(kLog) +
+                                 ", moved aside to " + aside + "\n";
+        EXPECT_EQ(ReadFileText(kLog), when == 0
+                                          ? note + "initializing system\necho hi\nhi\necho on\non\n"
+                                          : note + "echo hi\nhi\necho on\non\n");
+        fs::remove_all(aside);
+    }
+}
+
 TEST_F(RunLogTest, WaitsForTheDaemonOrTimesOut) {
     fs::copy_file("/usr/bin/sleep", "/tmp/lpd");
     WriteFile(std::string(kStubs) + "/lpd", "#!/bin/sh\n/tmp/lpd 30 </dev/null >/dev/null 2>&1 &\n",
