@@ -22,6 +22,26 @@ namespace {
 
 char testerName[] = "tester";
 
+// The editors take names of at most 127 characters: each test works in its
+// scratch directory as the working directory and names its files relative to
+// it ("./conf"), so that the names fit wherever the clone lies.
+class EditDir : public ScratchDir {
+public:
+    EditDir() {
+        if (chdir(ScratchDir::path().c_str()) != 0)
+            ADD_FAILURE() << "cannot enter " << ScratchDir::path();
+    }
+    const std::string& path() const { return here_; }
+    std::string operator/(std::string_view name) const { return "./" + std::string(name); }
+    std::string Write(std::string_view name, std::string_view content) const {
+        ScratchDir::Write(name, content);
+        return *this / name;
+    }
+
+private:
+    std::string here_ = ".";
+};
+
 bool Exists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
@@ -62,7 +82,7 @@ TEST(GetLine, FiltersCommentsBlanksAndLineEnds) {
         {"empty file", "", 1, "", 0, 0},
         {"open comment at the end of the file", "/* open\n", 1, "", 0, 8},
     };
-    ScratchDir s;
+    EditDir s;
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = s.Write("in", c.content);
@@ -87,7 +107,7 @@ TEST(GetLine, FiltersCommentsBlanksAndLineEnds) {
 }
 
 TEST(GetLine, ReadsLongLinesInPiecesOf510) {
-    ScratchDir s;
+    EditDir s;
     const std::string longLine(600, 'q');
     ASSERT_EQ(OpenInputFile(s.Write("in", longLine + "\nnext\n").c_str(), 0), 1);
     EXPECT_EQ(GetLine(), 1);
@@ -103,7 +123,7 @@ TEST(GetLine, ReadsLongLinesInPiecesOf510) {
 }
 
 TEST(GetLine, PositionsAndCounts) {
-    ScratchDir s;
+    EditDir s;
     ASSERT_EQ(OpenInputFile(s.Write("in", "one\ntwo\nthree\nfour\n").c_str(), 0), 1);
     EXPECT_EQ(GetLineN(0), 0);
     EXPECT_EQ(GetLineN(-2), 0);
@@ -182,7 +202,7 @@ TEST(InputOutputPair, RewritesTheFileThroughItsWorkFile) {
         {"conf", nullptr, "conf", "confout"},
         {"my conf", "c fg", "my conf.c fg", "my conf.c fgout"},
     };
-    ScratchDir s;
+    EditDir s;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edited);
         s.Write(c.edited, "a\nb\nc\n");
@@ -200,7 +220,7 @@ TEST(InputOutputPair, RewritesTheFileThroughItsWorkFile) {
 }
 
 TEST(InputOutputPair, MissingFileEndsTheProcess) {
-    ScratchDir s;
+    EditDir s;
     const ChildResult r = RunInChild([&] {
         my_name = testerName;
         OpenIOFiles((s / "none").c_str(), "cfg");
@@ -215,7 +235,7 @@ TEST(InputOutputPair, MissingFileEndsTheProcess) {
 // Fn and FnOut hold 127 characters: the work file's name, three longer than
 // the file's, decides.
 TEST(InputOutputPair, NamesThatDoNotFitAreRefused) {
-    ScratchDir s;
+    EditDir s;
     const std::string fits = s / std::string(124 - s.path().size() - 1, 'f');
     ASSERT_EQ(fits.size(), 124u);
     s.Write(fits.substr(s.path().size() + 1), "x\n");
@@ -237,7 +257,7 @@ TEST(InputOutputPair, NamesThatDoNotFitAreRefused) {
 }
 
 TEST(InputOutputPair, AFileReplacedByADirectoryIsKept) {
-    ScratchDir s;
+    EditDir s;
     const std::string conf = s.Write("conf", "a\nb\n");
     const ChildResult r = RunInChild([&] {
         OpenIOFiles(conf.c_str(), "");
@@ -256,7 +276,7 @@ TEST(InputOutputPair, AFileReplacedByADirectoryIsKept) {
 }
 
 TEST(InputOutputPair, AReadOnlyDirectoryKeepsTheOriginal) {
-    ScratchDir s;
+    EditDir s;
     ASSERT_EQ(chmod(s.path().c_str(), 0755), 0);
     const std::string dir = s / "ro";
     ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
@@ -279,7 +299,7 @@ TEST(InputOutputPair, AReadOnlyDirectoryKeepsTheOriginal) {
 // A write that fails (here: beyond the file-size limit of the process)
 // keeps the original and removes the incomplete work file.
 TEST(InputOutputPair, AFailedWriteKeepsTheOriginal) {
-    ScratchDir s;
+    EditDir s;
     const std::string conf = s.Write("conf", std::string(3000, 'a') + "\nb\n");
     const ChildResult r = RunInChild([&] {
         signal(SIGXFSZ, SIG_IGN);
@@ -298,7 +318,7 @@ TEST(InputOutputPair, AFailedWriteKeepsTheOriginal) {
 
 // A link planted at the work file's name is removed, never written through.
 TEST(InputOutputPair, APlantedLinkAtTheWorkNameIsNotFollowed) {
-    ScratchDir s;
+    EditDir s;
     const std::string conf = s.Write("conf", "a\nb\n");
     const std::string victim = s.Write("victim", "keep\n");
     ASSERT_EQ(symlink(victim.c_str(), (conf + "out").c_str()), 0);
@@ -333,7 +353,7 @@ struct EditCase {
 // Runs each edit on a file "f" (empty extension) in a child and expects the
 // output bytes, silence and no work file left behind.
 void RunEdits(const std::vector<EditCase>& cases) {
-    ScratchDir s;
+    EditDir s;
     const std::string path = s / "f";
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -451,7 +471,7 @@ TEST(Editors, DeleteByFormat) {
         {"l", "#", "a\n#b\nc\n", "a\nc\n"},
         {"lx", "#", "#\nx\n", "x\n"},
     };
-    ScratchDir s;
+    EditDir s;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.format ? c.format : "(null)") + " " + c.input);
         const std::string path = s.Write("f.cfg", c.input);
@@ -462,7 +482,7 @@ TEST(Editors, DeleteByFormat) {
 }
 
 TEST(Editors, DeleteByUnknownFormatLeavesTheFile) {
-    ScratchDir s;
+    EditDir s;
     const std::string path = s.Write("f", "a=b\n");
     EXPECT_EQ(FileDelFormat(path.c_str(), "", "z", "="), 1);
     EXPECT_EQ(ReadFileText(path), "a=b\n");
@@ -501,7 +521,7 @@ TEST(Editors, InsertPrefix) {
 }
 
 TEST(Editors, InsertLeavesTheCallersTextAlone) {
-    ScratchDir s;
+    EditDir s;
     const std::string path = s.Write("f", "a\n");
     char text[] = "%s5%#3 ";
     FileInsert(path.c_str(), "", text);
@@ -524,7 +544,7 @@ TEST(Editors, NamesOfTheEditedAndWorkFiles) {
         {nullptr, "conf", "conf.out"},
     };
     for (const Case& c : cases) {
-        ScratchDir s;
+        EditDir s;
         s.Write(c.edited, "x\n");
         ASSERT_EQ(mkdir((s / c.work).c_str(), 0755), 0);
         const ChildResult r = RunInChild([&] {
@@ -538,7 +558,7 @@ TEST(Editors, NamesOfTheEditedAndWorkFiles) {
 }
 
 TEST(Editors, NameWithBlanks) {
-    ScratchDir s;
+    EditDir s;
     const std::string path = s.Write("my conf.c fg", "a b\n");
     FileChange((s / "my conf").c_str(), "c fg", " ", "_");
     EXPECT_EQ(ReadFileText(path), "a_b\n");
@@ -546,7 +566,7 @@ TEST(Editors, NameWithBlanks) {
 }
 
 TEST(Editors, MissingFileEndsTheProcess) {
-    ScratchDir s;
+    EditDir s;
     const ChildResult r = RunInChild([&] {
         my_name = testerName;
         FileDelLine((s / "none").c_str(), "", 0, "x");
@@ -559,7 +579,7 @@ TEST(Editors, MissingFileEndsTheProcess) {
 
 // Both names must fit 127 characters; the work file's is the longer one.
 TEST(Editors, NamesThatDoNotFitAreRefused) {
-    ScratchDir s;
+    EditDir s;
     const std::size_t stem = 127 - s.path().size() - 1 - std::strlen(".cfgout");
     const std::string fits = s / std::string(stem, 'f');
     s.Write(std::string(stem, 'f') + ".cfg", "x\n");
@@ -581,7 +601,7 @@ TEST(Editors, NamesThatDoNotFitAreRefused) {
 // run cannot be replaced: the edit ends as a failed open does, and the file
 // and the old work file stay as they were.
 TEST(Editors, AReadOnlyDirectoryKeepsTheOriginal) {
-    ScratchDir s;
+    EditDir s;
     ASSERT_EQ(chmod(s.path().c_str(), 0755), 0);
     const std::string dir = s / "ro";
     ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
@@ -628,7 +648,7 @@ TEST(Editors, KeepModeOwnerAndGroup) {
          "a\nB\n"},
     };
     for (const Case& c : cases) {
-        ScratchDir s;
+        EditDir s;
         const std::string conf = s.Write("conf", "a\nb\n");
         ASSERT_EQ(chown(conf.c_str(), 65534, 65533), 0);
         ASSERT_EQ(chmod(conf.c_str(), 0600), 0);
@@ -647,7 +667,7 @@ TEST(Editors, KeepModeOwnerAndGroup) {
 }
 
 TEST(Editors, AFailedWriteKeepsTheOriginal) {
-    ScratchDir s;
+    EditDir s;
     const std::string text = std::string(3000, 'a') + "\nb\n";
     const std::string conf = s.Write("conf", text);
     const ChildResult r = RunInChild([&] {
@@ -663,7 +683,7 @@ TEST(Editors, AFailedWriteKeepsTheOriginal) {
 }
 
 TEST(Editors, AFailedReadKeepsTheOriginal) {
-    ScratchDir s;
+    EditDir s;
     const std::string conf = s / "conf";
     ASSERT_EQ(mkdir(conf.c_str(), 0755), 0);
     s.Write("conf/keep", "k");
