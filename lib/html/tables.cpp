@@ -89,6 +89,7 @@ struct Measures {
     int lines = 0;
     int cell = -1;
     bool rowOpen = false;
+    bool inLink = false; // inside a link, whose text is shown between "<" and ">"
 
     bool InRow() const { return rowOpen && row < HTML_MAX_TABLE_CELLS; }
     bool InCell() const { return InRow() && cell >= 0 && cell < HTML_MAX_TABLE_CELLS; }
@@ -130,7 +131,7 @@ void MeasureCells(HtmlFile* file, TextTable* t, Measures& m) {
         if (!e->pTag) {
             if (m.InCell()) {
                 int& width = m.content[static_cast<std::size_t>(m.cell)];
-                width = std::max(width, e->Len);
+                width = std::max(width, e->Len + (m.inLink ? 2 : 0));
                 m.AddLines(1);
             }
             continue;
@@ -149,7 +150,16 @@ void MeasureCells(HtmlFile* file, TextTable* t, Measures& m) {
             if (m.rowOpen)
                 m.EndRow();
             break;
+        case KEY_A:
+            m.inLink = static_cast<const HtmlLink*>(e->pValue)->Kind == HTMLLINK_HREF;
+            break;
+        case KEY_A_END:
+            m.inLink = false;
+            break;
         case KEY_TD:
+            // A cell starts at the top of its row, also when the cell before
+            // it lacks its end tag.
+            m.lines = 0;
             ++m.cell;
             if (m.InCell() && t->Width && e->Len > 0 &&
                 m.fixed[static_cast<std::size_t>(m.cell)] == 0)
