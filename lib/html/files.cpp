@@ -150,6 +150,44 @@ HtmlFile* ParseHtmlFile(char* path, const char* content) {
     return file;
 }
 
+namespace {
+
+// Releases the links and tables that elements of list own, then the elements.
+void FreeElements(List* list) {
+    for (ListLink* l = list->pFirst; l; l = l->pNext) {
+        auto* const e = static_cast<HtmlElem*>(l->pItem);
+        if (e->pTag == HtmlFitabTag) {
+            auto* const t = static_cast<TextTable*>(e->pValue);
+            PutMem(t->pRowHeights);
+            PutMem(t->pColWidths);
+            PutMem(t);
+        } else if (e->pTag && strcasecmp(e->pTag, "a") == 0) {
+            PutMem(e->pValue);
+        }
+    }
+    ListDelAllItems(list);
+}
+
+} // namespace
+
+void HtmlFreeFile(HtmlFile* file) {
+    if (!file)
+        return;
+    for (ListLink* l = file->Pages.pFirst; l; l = l->pNext) {
+        auto* const page = static_cast<HtmlPage*>(l->pItem);
+        if (page == pCurrentPage)
+            pCurrentPage = nullptr;
+        FreeElements(&page->Head);
+        FreeElements(&page->Body);
+        ListDelAllItems(&page->Links);
+        PutMem(page->pText);
+    }
+    ListDelAllItems(&file->Pages);
+    PutMem(file->pContent);
+    PutMem(file->pName);
+    PutMem(file);
+}
+
 void HtmlResetState() {
     for (HtmlFile*& f : aFile)
         f = nullptr;

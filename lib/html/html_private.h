@@ -96,6 +96,11 @@ LinkDest HtmlResolveLink(const HtmlFile* current, const char* href, char (&path)
 // skipped), with the anchor's link when it is one; null when none.
 HtmlPage* HtmlFindTarget(const HtmlFile* file, const char* target, HtmlLink** anchor);
 
+// Releases a parsed file that is not in aFile (or no longer used there):
+// its pages' texts, elements, links and tables, its content and its name.
+// For tools and benchmarks that parse many files; the viewer keeps its files.
+void HtmlFreeFile(HtmlFile* file);
+
 // Forgets every parsed file, the history and the current page (for tests
 // and tools that start afresh; the records are not released).
 void HtmlResetState();

@@ -14,8 +14,11 @@
 #include <zorvo/utils.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 const char HtmlKeys[] = ",p,/p,b,/b,font,/font,a,/a,tr,/tr,br,table,fitab,/table,td,/td,"
@@ -32,7 +35,27 @@ long imageSize = 0;            // bytes of its image
 } // namespace
 
 int HtmlKeyOf(const char* tag) {
-    return tag ? FindTokenC(tag, HtmlKeys) : KEY_NONE;
+    // The items of HtmlKeys in order (item n is key n), looked up without
+    // case; this runs for every element, so it is not a scan of the list text.
+    static const std::string_view keys[] = {
+        "",    "p",   "/p", "b",     "/b",    "font",   "/font", "a",    "/a",
+        "tr",  "/tr", "br", "table", "fitab", "/table", "td",    "/td",  "h1",
+        "h2",  "h3",  "h4", "h5",    "h6",    "/h1",    "/h2",   "/h3",  "/h4",
+        "/h5", "/h6", "ol", "/ol",   "li",    "/li",    "div",   "/div", "img"};
+    if (!tag)
+        return KEY_NONE;
+    char lower[8];
+    std::size_t n = 0;
+    for (; tag[n]; ++n) {
+        if (n == sizeof lower)
+            return KEY_NONE;
+        lower[n] = static_cast<char>(std::tolower(static_cast<unsigned char>(tag[n])));
+    }
+    const std::string_view word(lower, n);
+    for (int k = 1; k < static_cast<int>(std::size(keys)); ++k)
+        if (keys[k] == word)
+            return k;
+    return KEY_NONE;
 }
 
 bool HtmlImageReserve(long offset) {
@@ -178,6 +201,9 @@ void PrintTextImage(HtmlFile* file) {
     }
     image[dst] = '\0';
     offsets.SetLength(dst);
+    // The page keeps only its text.
+    if (void* const text = AdjustMem(image, static_cast<int>(dst) + 1))
+        page->pText = static_cast<char*>(text);
 
     // Links: Start held the row, End the column and TextWidth the distance in
     // the image; all three become measures of the page text.

@@ -12,7 +12,9 @@
 #include <zorvo/utils.h>
 
 #include <cstring>
+#include <string_view>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -68,10 +70,23 @@ int EntityAt(const char* p) {
     if (length == HTML_ENTITY_MAX || p[length] != ';')
         return 0;
     ++length;
-    char name[HTML_ENTITY_MAX + 1];
-    std::memcpy(name, p, static_cast<std::size_t>(length));
-    name[length] = '\0';
-    return FindToken(name, HTMLKeys);
+    // The names of HTMLKeys, split once; exact case as FindToken compares.
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> v{std::string_view()};
+        const std::string_view keys(HTMLKeys + 1);
+        for (std::size_t at = 0; at < keys.size();) {
+            const std::size_t comma = keys.find(',', at);
+            const std::size_t end = comma == std::string_view::npos ? keys.size() : comma;
+            v.push_back(keys.substr(at, end - at));
+            at = end + 1;
+        }
+        return v;
+    }();
+    const std::string_view name(p, static_cast<std::size_t>(length));
+    for (std::size_t n = 1; n < names.size(); ++n)
+        if (names[n] == name)
+            return static_cast<int>(n);
+    return 0;
 }
 
 } // namespace
