@@ -198,6 +198,20 @@ TEST_F(HtmlLayout, DeeplyNestedTablesAreLaidOutFlat) {
     }
 }
 
+TEST_F(HtmlLayout, TablesBesideTextKeepTheirLines) {
+    // A table placed after text on a line, and the text placed below it at
+    // the table's column: the columns before them are blanks, not cut off.
+    EXPECT_EQ(BodyText("ab<table border><tr><td>c</td></tr></table>after"),
+              "ab,-,\n  |c|\n  '-'\n  after\n");
+    HtmlResetState();
+    // A table after text in a cell starts one line down; the text after it
+    // goes below its bottom line.
+    EXPECT_EQ(
+        BodyText(
+            "<table border><tr><td>x<table border><tr><td>y</td></tr></table>z</td></tr></table>"),
+        ",---,\n|x  |\n|,-,|\n||y||\n|'-'|\n|z  |\n'---'\n");
+}
+
 TEST_F(HtmlLayout, StrayTableTagsOutsideATableAreIgnored) {
     EXPECT_EQ(BodyText("a<tr><td>b</td></tr></table>c"), "abc\n");
     HtmlResetState();
