@@ -14,7 +14,7 @@ cd "$(dirname "$0")"
 
 JOBS=$(nproc)
 PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-format
-    util-linux mount procps attr coreutils dash libgdbm-dev ncompress)
+    util-linux mount procps attr coreutils dash libgdbm-dev ncompress w3m)
 
 install_missing() {
     local missing=()

@@ -1,0 +1,106 @@
+// Internals of the help viewer shared by its files and its tests: the entity
+// and tag tables, the growing text image, the resolution of link targets and
+// a reset of the viewer's state.
+#pragma once
+
+#include <zorvo/html.h>
+
+#include <cstddef>
+
+// The Latin-1 character entities: the keyword list of the 96 names "nbsp;" to
+// "yuml;" (codes 160 to 255), the lengths of the names with their ";" (entry 0
+// is 0) and the code of each name.
+extern const char HTMLKeys[];
+extern const int HTMLKeySizes[97];
+extern const unsigned char HTMLChars[97];
+inline constexpr int HTML_ENTITY_MAX = 15; // a name with its ";" fits in 15 characters
+
+// The tags of the layout, matched ignoring case, and their numbers.
+extern const char HtmlKeys[];
+enum HtmlKey {
+    KEY_NONE,
+    KEY_P,
+    KEY_P_END,
+    KEY_B,
+    KEY_B_END,
+    KEY_FONT,
+    KEY_FONT_END,
+    KEY_A,
+    KEY_A_END,
+    KEY_TR,
+    KEY_TR_END,
+    KEY_BR,
+    KEY_TABLE,
+    KEY_FITAB,
+    KEY_TABLE_END,
+    KEY_TD,
+    KEY_TD_END,
+    KEY_H1,
+    KEY_H2,
+    KEY_H3,
+    KEY_H4,
+    KEY_H5,
+    KEY_H6,
+    KEY_H1_END,
+    KEY_H2_END,
+    KEY_H3_END,
+    KEY_H4_END,
+    KEY_H5_END,
+    KEY_H6_END,
+    KEY_OL,
+    KEY_OL_END,
+    KEY_LI,
+    KEY_LI_END,
+    KEY_DIV,
+    KEY_DIV_END,
+    KEY_IMG
+};
+// The number of tag in HtmlKeys, KEY_NONE for a run of text or another tag.
+int HtmlKeyOf(const char* tag);
+
+// The tag of a laid-out table's element (its pValue is the TextTable); a
+// "fitab" written in a help file is another string and stays an unknown tag.
+extern char HtmlFitabTag[];
+
+// Tables nested deeper than this are laid out flat: their cells' texts stand
+// in the enclosing cell.
+inline constexpr int HTML_MAX_TABLE_DEPTH = 16;
+// The width attribute text of a table keeps at most this many characters.
+inline constexpr int HTML_WIDTH_TEXT_MAX = 15;
+
+// The text image of the page being laid out (pCurrentPage) grows, zero-filled,
+// so that offset and the rest of its line fit, with one empty line behind.
+// False when it cannot: the image has reached HTML_IMAGE_MAX bytes or memory
+// is short, and the write is dropped.
+inline constexpr long HTML_IMAGE_MAX = 64L * 1024 * 1024;
+bool HtmlImageReserve(long offset);
+// Blanks the unwritten characters of the image line of offset that stand
+// before it, so that what is written there is not cut off by the compaction
+// (a line ends at its first unwritten character).
+void HtmlImageFillGap(long offset);
+
+// Where a link's target leads, seen from the file current.
+enum class LinkDest {
+    SameFile,  // a target of the current file: target set
+    OtherFile, // another file: path (resolved) and target (may be empty)
+    Http,      // an "http://" address: not followed
+    TooLong,   // a path that does not fit
+};
+inline constexpr std::size_t HTML_PATH_SIZE = 1024;
+// Splits href as ProcessLink reads it. path receives the file to read (a
+// relative path joined to the directory of current), target the text after
+// the last "#" (with its "#"), or "" without one.
+LinkDest HtmlResolveLink(const HtmlFile* current, const char* href, char (&path)[HTML_PATH_SIZE],
+                         char (&target)[HTML_PATH_SIZE]);
+// The page of file whose name or named anchor is target (a leading "#"
+// skipped), with the anchor's link when it is one; null when none.
+HtmlPage* HtmlFindTarget(const HtmlFile* file, const char* target, HtmlLink** anchor);
+
+// Releases a parsed file that is not in aFile (or no longer used there):
+// its pages' texts, elements, links and tables, its content and its name.
+// For tools and benchmarks that parse many files; the viewer keeps its files.
+void HtmlFreeFile(HtmlFile* file);
+
+// Forgets every parsed file, the history and the current page (for tests
+// and tools that start afresh; the records are not released).
+void HtmlResetState();

@@ -1,0 +1,204 @@
+// Navigation of the help viewer: jumps to targets with their history, the
+// start of a help display, following links (to a target of the same file, a
+// file read before or a file still to be read), Back and Contents.
+//
+// Every jump to a target records the position it left in History (100
+// entries; a full history records nothing). Links to other files record
+// nothing unless they name a target.
+#include "html_private.h"
+
+#include <zorvo/utils.h>
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+HistoryEntry History[HTML_HISTORY_SIZE];
+int HistoryI = 0;
+int TargetPos = 0;
+char flBuildingFile = 0;
+
+namespace {
+
+HtmlFile* CurrentHtmlFile() {
+    return CurrentFile >= 0 && CurrentFile < FileIndex ? aFile[CurrentFile] : nullptr;
+}
+
+HtmlPage* FirstPage(const HtmlFile* file) {
+    return file && file->Pages.pFirst ? static_cast<HtmlPage*>(file->Pages.pFirst->pItem) : nullptr;
+}
+
+// Copies src into dst, refusing a text that does not fit.
+bool CopyText(char (&dst)[HTML_PATH_SIZE], const char* src) {
+    const std::size_t length = std::strlen(src);
+    if (length >= HTML_PATH_SIZE)
+        return false;
+    std::memcpy(dst, src, length + 1);
+    return true;
+}
+
+// A flag set for the time of a scope.
+class BuildingFile {
+public:
+    BuildingFile() { flBuildingFile = 1; }
+    ~BuildingFile() { flBuildingFile = 0; }
+    BuildingFile(const BuildingFile&) = delete;
+    BuildingFile& operator=(const BuildingFile&) = delete;
+};
+
+} // namespace
+
+HtmlPage* HtmlFindTarget(const HtmlFile* file, const char* target, HtmlLink** anchor) {
+    if (anchor)
+        *anchor = nullptr;
+    if (!file || !target)
+        return nullptr;
+    if (*target == '#')
+        ++target;
+    for (ListLink* pl = file->Pages.pFirst; pl; pl = pl->pNext) {
+        auto* const page = static_cast<HtmlPage*>(pl->pItem);
+        if (page->pName && std::strcmp(page->pName, target) == 0)
+            return page;
+        for (ListLink* ll = page->Links.pFirst; ll; ll = ll->pNext) {
+            HtmlLink* const link = *static_cast<HtmlLink**>(ll->pItem);
+            if (link->Kind == HTMLLINK_NAME && link->pTarget &&
+                std::strcmp(link->pTarget, target) == 0) {
+                if (anchor)
+                    *anchor = link;
+                return page;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void SetHistory() {
+    if (HistoryI < 0 || HistoryI >= HTML_HISTORY_SIZE)
+        return;
+    History[HistoryI++] = HistoryEntry{CurrentFile, pCurrentPage, TargetPos};
+}
+
+void GoToTarget(const char* target) {
+    HtmlLink* anchor;
+    HtmlPage* const page = HtmlFindTarget(CurrentHtmlFile(), target, &anchor);
+    if (!page)
+        return;
+    if (!anchor) {
+        TargetPos = 0;
+        SetHistory();
+        pCurrentPage = page;
+        return;
+    }
+    SetHistory();
+    pCurrentPage = page;
+    TargetPos = anchor->Start;
+}
+
+LinkDest HtmlResolveLink(const HtmlFile* current, const char* href, char (&path)[HTML_PATH_SIZE],
+                         char (&target)[HTML_PATH_SIZE]) {
+    path[0] = target[0] = '\0';
+    if (strncasecmp(href, "http://", 7) == 0)
+        return LinkDest::Http;
+    const bool fileUrl = strncasecmp(href, "file://", 7) == 0;
+    if (!fileUrl && href[0] == '#')
+        return CopyText(target, href) ? LinkDest::SameFile : LinkDest::TooLong;
+
+    // "name#target" where name is the current file's own name.
+    const char* const lastHash = std::strrchr(href, '#');
+    if (current && lastHash) {
+        const char* const own = StripPath(current->pName);
+        const std::size_t length = static_cast<std::size_t>(lastHash - href);
+        if (std::strlen(own) == length && std::strncmp(href, own, length) == 0)
+            return CopyText(target, lastHash) ? LinkDest::SameFile : LinkDest::TooLong;
+    }
+
+    // Another file: cut at the first "#", relative to the current file's directory.
+    const char* name = fileUrl ? href + 7 : href;
+    const char* const hash = std::strchr(name, '#');
+    const std::size_t nameLength = hash ? static_cast<std::size_t>(hash - name) : std::strlen(name);
+    if (hash && !CopyText(target, hash))
+        return LinkDest::TooLong;
+    const char* const slash = current ? std::strrchr(current->pName, '/') : nullptr;
+    const std::size_t dirLength =
+        name[0] != '/' && slash ? static_cast<std::size_t>(slash - current->pName) + 1 : 0;
+    if (dirLength + nameLength >= HTML_PATH_SIZE)
+        return LinkDest::TooLong;
+    std::memcpy(path, current ? current->pName : "", dirLength);
+    std::memcpy(path + dirLength, name, nameLength);
+    path[dirLength + nameLength] = '\0';
+    if (current && std::strcmp(path, current->pName) == 0 && target[0])
+        return LinkDest::SameFile;
+    return LinkDest::OtherFile;
+}
+
+int HtmlHelp(const char* path, const char* content) {
+    if (!path)
+        return 0;
+    HistoryI = 0;
+    HtmlFile* file = nullptr;
+    {
+        const BuildingFile building;
+        char name[HTML_PATH_SIZE];
+        if (CopyText(name, path))
+            file = ParseHtmlFile(name, content);
+    }
+    if (file)
+        return 1;
+    if (content)
+        std::printf("Error reading HTML buffer\n");
+    else
+        std::printf("Error in reading HTML file %s\n", path);
+    return 0;
+}
+
+void ProcessLink(HtmlLink* link) {
+    if (!link || !link->pTarget)
+        return;
+    const BuildingFile building;
+    char path[HTML_PATH_SIZE];
+    char target[HTML_PATH_SIZE];
+    switch (HtmlResolveLink(CurrentHtmlFile(), link->pTarget, path, target)) {
+    case LinkDest::SameFile:
+        GoToTarget(target);
+        return;
+    case LinkDest::OtherFile:
+        if (ParseHtmlFile(path, nullptr)) {
+            if (target[0])
+                GoToTarget(target);
+            return;
+        }
+        break;
+    case LinkDest::Http:
+    case LinkDest::TooLong:
+        break;
+    }
+    std::printf("Error in reading file %s\n", link->pTarget);
+}
+
+int HtmlSetHistory(int mode) {
+    if (HistoryI <= 0)
+        return 0;
+    if (mode == 0) {
+        HistoryI = 0;
+        CurrentFile = 0;
+        pCurrentPage = FirstPage(FileIndex > 0 ? aFile[0] : nullptr);
+    } else if (mode == -1) {
+        const HistoryEntry& e = History[--HistoryI];
+        CurrentFile = e.File;
+        pCurrentPage = e.pPage;
+    }
+    return 1;
+}
+
+void HtmlProcessLink(int pos) {
+    if (flBuildingFile || FileIndex == 0 || !pCurrentPage || pCurrentPage->Links.Count == 0)
+        return;
+    for (ListLink* l = pCurrentPage->Links.pFirst; l; l = l->pNext) {
+        HtmlLink* const link = *static_cast<HtmlLink**>(l->pItem);
+        if (link->Kind == HTMLLINK_HREF && link->Start <= pos && pos < link->End) {
+            TargetPos = pos;
+            ProcessLink(link);
+            return;
+        }
+    }
+}

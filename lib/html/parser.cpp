@@ -1,0 +1,230 @@
+// The parser of a help page's head and body: tags, runs of text gathered in
+// place with white space shrunk, character references decoded as they are
+// read, and anchors turned into link records.
+//
+// Everything is parsed in the file's own bytes: a run of text is written at a
+// position that trails the reading, so it never overtakes what is still to
+// be read, and every element points into those bytes. Malformed input ends
+// cleanly at the NUL after the content.
+#include "html_private.h"
+
+#include <zorvo/MemMgr.h>
+#include <zorvo/utils.h>
+
+#include <cstring>
+#include <string_view>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Splits a tag's text into its name and attribute text: leading white space
+// is skipped, the name ends at the next white space (overwritten with NUL).
+char* SplitTag(char* text, char** attributes) {
+    while (IsSpace(*text))
+        ++text;
+    char* name = text;
+    while (*text && !IsSpace(*text))
+        ++text;
+    if (*text)
+        *text++ = '\0';
+    *attributes = text;
+    return name;
+}
+
+// The low eight bits of the decimal number at p as atoi reads it (leading
+// white space, a sign, digits); a number of any length is read safely.
+unsigned char DecimalByte(const char* p) {
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    unsigned value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = value * 10u + static_cast<unsigned>(*p - '0');
+    if (negative)
+        value = 0u - value;
+    return static_cast<unsigned char>(value & 0xffu);
+}
+
+// The end of a numeric reference at p ("&#"): just after its ";" when one
+// comes before the next tag, else at that tag (or the end of the content).
+char* NumericReferenceEnd(char* p) {
+    for (; *p && *p != '<'; ++p)
+        if (*p == ';')
+            return p + 1;
+    return p;
+}
+
+// The number (from 1) of the Latin-1 entity whose name with its ";" starts
+// at p (just after the "&"), or 0.
+int EntityAt(const char* p) {
+    int length = 0; // of the name with its ";"
+    while (length < HTML_ENTITY_MAX && p[length] && p[length] != ';')
+        ++length;
+    if (length == HTML_ENTITY_MAX || p[length] != ';')
+        return 0;
+    ++length;
+    // The names of HTMLKeys, split once; exact case as FindToken compares.
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> v{std::string_view()};
+        const std::string_view keys(HTMLKeys + 1);
+        for (std::size_t at = 0; at < keys.size();) {
+            const std::size_t comma = keys.find(',', at);
+            const std::size_t end = comma == std::string_view::npos ? keys.size() : comma;
+            v.push_back(keys.substr(at, end - at));
+            at = end + 1;
+        }
+        return v;
+    }();
+    const std::string_view name(p, static_cast<std::size_t>(length));
+    for (std::size_t n = 1; n < names.size(); ++n)
+        if (names[n] == name)
+            return static_cast<int>(n);
+    return 0;
+}
+
+} // namespace
+
+char* GetKeyWord(HtmlFile* file) {
+    if (!file || !file->pScan)
+        return nullptr;
+    char* const open = std::strchr(file->pScan, '<');
+    if (!open) {
+        file->pScan += std::strlen(file->pScan);
+        return nullptr;
+    }
+    *open = '\0';
+    char* const text = open + 1;
+    char* const close = std::strchr(text, '>');
+    if (!close) {
+        file->pScan = text + std::strlen(text);
+        return nullptr;
+    }
+    *close = '\0';
+    file->pScan = close + 1;
+    return text;
+}
+
+void ParseHtml(HtmlFile* file, List* list, const char* end) {
+    if (!file || !file->pScan || !list)
+        return;
+    char* r = file->pScan; // reading
+    char* w = nullptr;     // writing, while a run is open
+    char* run = nullptr;   // start of the open run
+    auto openRun = [&] {
+        if (!run)
+            run = w = r;
+    };
+    while (*r) {
+        const char c = *r;
+        if (c == '<') {
+            *r++ = '\0';
+            if (run) {
+                *w = '\0';
+                AddAtribute(list, nullptr, run);
+                run = nullptr;
+            }
+            char* const text = r;
+            while (*r && *r != '>')
+                ++r;
+            if (*r)
+                *r++ = '\0';
+            char* attributes;
+            char* const name = SplitTag(text, &attributes);
+            if (name[0] == '/' && end && strcasecmp(name + 1, end) == 0) {
+                file->pScan = r;
+                return;
+            }
+            AddAtribute(list, name, attributes);
+            continue;
+        }
+        if (c == '&' && r[1] == '#') {
+            openRun();
+            *w++ = static_cast<char>(DecimalByte(r + 2));
+            r = NumericReferenceEnd(r + 2);
+            continue;
+        }
+        if (c == '&' && strncasecmp(r + 1, "quot;", 5) == 0) {
+            openRun();
+            *w++ = '"';
+            r += 6;
+            continue;
+        }
+        if (c == '&') {
+            if (const int n = EntityAt(r + 1)) {
+                openRun();
+                *w++ = static_cast<char>(HTMLChars[n]);
+                r += 1 + HTMLKeySizes[n];
+                continue;
+            }
+            if (run)
+                *w++ = *r;
+            ++r;
+            continue;
+        }
+        if (IsSpace(c)) {
+            if (!run) {
+                *r++ = '\0';
+                continue;
+            }
+            *w++ = c;
+            ++r;
+            while (IsSpace(*r))
+                ++r;
+            continue;
+        }
+        openRun();
+        *w++ = c;
+        ++r;
+    }
+    // A run still open at the end of the content is not an element.
+    if (run)
+        *w = '\0';
+    file->pScan = r;
+}
+
+void AddAtribute(List* list, char* name, char* value) {
+    HtmlElem elem{name, value, value ? StrLen(value) : 0};
+    if (name && strcasecmp(name, "a") == 0) {
+        auto* const link = static_cast<HtmlLink*>(GetMem(sizeof(HtmlLink)));
+        if (!link)
+            return;
+        if (value) {
+            static const char delims[] = " \t\n";
+            SetTokenBuf(value);
+            for (char* word = GetTokenParse(value, delims); word;
+                 word = GetTokenParse(nullptr, delims)) {
+                char* const eq = std::strchr(word, '=');
+                if (!eq)
+                    continue;
+                *eq = '\0';
+                char* v = eq + 1;
+                if (*v == '"')
+                    ++v;
+                if (char* const quote = std::strchr(v, '"'))
+                    *quote = '\0';
+                switch (FindTokenC(word, ",name,href,")) {
+                case 1:
+                    link->pTarget = v;
+                    link->Kind = HTMLLINK_NAME;
+                    break;
+                case 2:
+                    link->pTarget = v;
+                    link->Kind = HTMLLINK_HREF;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        elem.pValue = link;
+    }
+    if (!ListPushItem(list, &elem, sizeof elem) && elem.pValue != value)
+        PutMem(elem.pValue);
+}

@@ -1,0 +1,361 @@
+// Tables of a help page: counting columns, measuring rows and columns in
+// characters (pixel sizes at 7 to a character, percentage widths against the
+// enclosing cell, fixed column widths, nested tables), and drawing the frame
+// with ASCII rules.
+//
+// A table keeps at most HTML_MAX_TABLE_CELLS rows and columns: the cells
+// beyond them are cut (neither measured nor drawn). Tables nested deeper than
+// HTML_MAX_TABLE_DEPTH are laid out flat: their structure tags are passed
+// over and their texts stand in the enclosing cell. A row whose end tag is
+// missing ends at the next row or at the table's end.
+#include "html_private.h"
+
+#include <zorvo/MemMgr.h>
+#include <zorvo/utils.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int PIXELS_PER_CHAR = 7;
+constexpr long MAX_PIXELS = 10000;                   // larger sizes are read as this
+constexpr int MAX_TABLE_WIDTH = 8 * HTML_LINE_WIDTH; // characters
+
+char flatTag[] = "flat"; // the tags of a table laid out flat
+int tableDepth = 0;      // tables being measured, one inside the other
+
+// A number as atoi reads it, kept within [-MAX_PIXELS, MAX_PIXELS].
+long ReadNumber(const char* text) {
+    const long n = std::strtol(text, nullptr, 10);
+    return std::clamp(n, -MAX_PIXELS, MAX_PIXELS);
+}
+
+int Clamp(long n, long high) {
+    return static_cast<int>(std::clamp(n, 0L, high));
+}
+
+// The attribute words of a table or cell, each split at its "=": name and
+// value (null without "="). The words are copies in the tokenizer's buffer.
+template <typename Visit> void ForEachAttribute(const char* attributes, Visit visit) {
+    static const char delims[] = " \t\n";
+    SetTokenBuf(const_cast<char*>(attributes));
+    for (char* word = GetToken(attributes, delims); word; word = GetToken(nullptr, delims)) {
+        char* const eq = std::strchr(word, '=');
+        if (eq)
+            *eq = '\0';
+        visit(word, eq ? eq + 1 : nullptr);
+    }
+}
+
+// The tags of the table whose element the walk has just passed, and of the
+// tables inside it, are renamed so that the layout passes over them.
+void FlattenTable(List* body, HtmlElem* table) {
+    table->pTag = flatTag;
+    int depth = 0;
+    while (auto* e = static_cast<HtmlElem*>(ListWalk(body, 1))) {
+        switch (HtmlKeyOf(e->pTag)) {
+        case KEY_TABLE:
+            ++depth;
+            e->pTag = flatTag;
+            break;
+        case KEY_TABLE_END:
+            e->pTag = flatTag;
+            if (depth-- == 0)
+                return;
+            break;
+        case KEY_TR:
+        case KEY_TR_END:
+        case KEY_TD:
+        case KEY_TD_END:
+            e->pTag = flatTag;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The measures gathered over a table's rows and cells.
+struct Measures {
+    std::vector<int> content = std::vector<int>(HTML_MAX_TABLE_CELLS); // widest text per column
+    std::vector<int> fixed = std::vector<int>(HTML_MAX_TABLE_CELLS);   // width attribute per column
+    std::vector<int> heights = std::vector<int>(HTML_MAX_TABLE_CELLS); // lines per row
+    int row = 0;
+    int rows = 0;
+    int lines = 0;
+    int cell = -1;
+    bool rowOpen = false;
+    bool inLink = false; // inside a link, whose text is shown between "<" and ">"
+
+    bool InRow() const { return rowOpen && row < HTML_MAX_TABLE_CELLS; }
+    bool InCell() const { return InRow() && cell >= 0 && cell < HTML_MAX_TABLE_CELLS; }
+    void AddLines(int n) {
+        lines = std::min(lines + n, INT_MAX / 4);
+        if (InRow())
+            heights[static_cast<std::size_t>(row)] =
+                std::max(heights[static_cast<std::size_t>(row)], lines);
+    }
+    void EndRow() {
+        if (row < HTML_MAX_TABLE_CELLS) {
+            int& h = heights[static_cast<std::size_t>(row)];
+            if (h == 0)
+                h = lines;
+            ++rows;
+        }
+        ++row;
+        rowOpen = false;
+    }
+};
+
+// A cell's width attribute as a fixed column width.
+void ReadCellWidth(const TextTable* t, const HtmlElem* td, int& fixed) {
+    ForEachAttribute(
+        static_cast<const char*>(td->pValue), [&](const char* name, const char* value) {
+            if (!value || *value == '"' || FindTokenC(name, ",width,") != 1)
+                return;
+            const long w = ReadNumber(value);
+            if (std::strchr(value, '%'))
+                fixed = Clamp(t->Width * w / 100 - 2L * t->Padding - t->RuleWidth, MAX_TABLE_WIDTH);
+            else
+                fixed = Clamp(w / PIXELS_PER_CHAR, MAX_TABLE_WIDTH);
+        });
+}
+
+void MeasureCells(HtmlFile* file, TextTable* t, Measures& m) {
+    List* const body = &pCurrentPage->Body;
+    while (auto* e = static_cast<HtmlElem*>(ListWalk(body, 1))) {
+        if (!e->pTag) {
+            if (m.InCell()) {
+                int& width = m.content[static_cast<std::size_t>(m.cell)];
+                width = std::max(width, e->Len + (m.inLink ? 2 : 0));
+                m.AddLines(1);
+            }
+            continue;
+        }
+        switch (HtmlKeyOf(e->pTag)) {
+        case KEY_TR:
+            if (m.rowOpen)
+                m.EndRow();
+            if (m.row < HTML_MAX_TABLE_CELLS)
+                m.heights[static_cast<std::size_t>(m.row)] = 0;
+            m.lines = 0;
+            m.cell = -1;
+            m.rowOpen = true;
+            break;
+        case KEY_TR_END:
+            if (m.rowOpen)
+                m.EndRow();
+            break;
+        case KEY_A:
+            m.inLink = static_cast<const HtmlLink*>(e->pValue)->Kind == HTMLLINK_HREF;
+            break;
+        case KEY_A_END:
+            m.inLink = false;
+            break;
+        case KEY_TD:
+            // A cell starts at the top of its row, also when the cell before
+            // it lacks its end tag.
+            m.lines = 0;
+            ++m.cell;
+            if (m.InCell() && t->Width && e->Len > 0 &&
+                m.fixed[static_cast<std::size_t>(m.cell)] == 0)
+                ReadCellWidth(t, e, m.fixed[static_cast<std::size_t>(m.cell)]);
+            break;
+        case KEY_TD_END:
+            m.lines = 0;
+            break;
+        case KEY_TABLE: {
+            if (tableDepth >= HTML_MAX_TABLE_DEPTH) {
+                FlattenTable(body, e);
+                break;
+            }
+            const int column = m.InCell() ? m.cell : -1;
+            const TextTable* const inner =
+                GetTextTable(file, e, column >= 0 ? m.fixed[static_cast<std::size_t>(column)] : 0);
+            if (column >= 0) {
+                int& width = m.content[static_cast<std::size_t>(column)];
+                width = std::max(width, inner->Width);
+            }
+            m.AddLines(inner->Height);
+            break;
+        }
+        case KEY_TABLE_END:
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+int GetColumnCnt() {
+    HtmlPage* const page = pCurrentPage;
+    if (!page)
+        return 0;
+    List* const body = &page->Body;
+    ListLink* const mark = body->pWalk;
+    int result = 0;
+    int count = 0;
+    int depth = 0;
+    bool rowOpen = false;
+    while (auto* e = static_cast<HtmlElem*>(ListWalk(body, 1))) {
+        const int key = e->pTag ? FindTokenC(e->pTag, ",tr,/tr,td,/td,table,/table,") : 0;
+        if (key == 5) {
+            ++depth;
+        } else if (key == 6) {
+            if (depth-- == 0)
+                break;
+        } else if (depth == 0) {
+            if (key == 1 || key == 2) {
+                // A row ends at its end tag, or at the next row when that is missing.
+                if (rowOpen)
+                    result = std::max(result, count);
+                rowOpen = key == 1;
+                count = 0;
+            } else if (key == 3) {
+                ++count;
+            }
+        }
+    }
+    if (rowOpen)
+        result = std::max(result, count);
+    body->pWalk = mark;
+    return result;
+}
+
+TextTable* GetTextTable(HtmlFile* file, HtmlElem* elem, int avail) {
+    if (!pCurrentPage || !elem)
+        return nullptr;
+    auto* const t = static_cast<TextTable*>(GetMem(sizeof(TextTable)));
+    if (!t)
+        return nullptr;
+    t->RuleWidth = 1;
+    long pixBorder = 0;
+    long pixSpacing = 0;
+    long pixPadding = 0;
+    char widthText[HTML_WIDTH_TEXT_MAX + 1] = "";
+    ForEachAttribute(static_cast<const char*>(elem->pValue),
+                     [&](const char* name, const char* value) {
+                         switch (FindTokenC(name, ",border,cellspacing,cellpadding,width,")) {
+                         case 1:
+                             t->flBorder = 1;
+                             pixBorder = value ? std::max(ReadNumber(value), 0L) : 1;
+                             break;
+                         case 2:
+                             if (value)
+                                 pixSpacing = std::max(ReadNumber(value), 0L);
+                             break;
+                         case 3:
+                             if (value)
+                                 pixPadding = std::max(ReadNumber(value), 0L);
+                             break;
+                         case 4:
+                             if (value) {
+                                 const char* const w = *value == '"' ? value + 1 : value;
+                                 std::strncpy(widthText, w, HTML_WIDTH_TEXT_MAX);
+                                 widthText[HTML_WIDTH_TEXT_MAX] = '\0';
+                             }
+                             break;
+                         default:
+                             break;
+                         }
+                     });
+    const int cols = std::min(GetColumnCnt(), HTML_MAX_TABLE_CELLS);
+    t->Spacing = static_cast<int>(pixSpacing / PIXELS_PER_CHAR);
+    t->Padding = static_cast<int>(pixPadding / PIXELS_PER_CHAR);
+    if (widthText[0]) {
+        const long w = ReadNumber(widthText);
+        if (std::strchr(widthText, '%')) {
+            if (avail)
+                t->Width = Clamp(avail * w / 100, MAX_TABLE_WIDTH);
+        } else {
+            const long pixels =
+                w - pixPadding * 2 * cols - (cols + 1L) * pixSpacing - (cols + 1L) * pixBorder;
+            t->Width = Clamp(pixels / PIXELS_PER_CHAR, MAX_TABLE_WIDTH);
+        }
+    }
+
+    Measures m;
+    ++tableDepth;
+    MeasureCells(file, t, m);
+    --tableDepth;
+    if (m.rowOpen)
+        m.EndRow();
+
+    elem->pTag = HtmlFitabTag;
+    elem->pValue = t;
+    if (widthText[0] && t->Width)
+        for (int c = 0; c < cols; ++c)
+            if (m.fixed[static_cast<std::size_t>(c)])
+                m.content[static_cast<std::size_t>(c)] = m.fixed[static_cast<std::size_t>(c)];
+    const int rows = std::min(m.rows, HTML_MAX_TABLE_CELLS);
+    if (!t->Width) {
+        long width = static_cast<long>(t->Padding) * 2 * cols + cols + 1;
+        for (int c = 0; c < cols; ++c)
+            width += m.content[static_cast<std::size_t>(c)];
+        t->Width = Clamp(width, INT_MAX / 4);
+    }
+    long height = 1L + rows;
+    for (int r = 0; r < rows; ++r)
+        height += m.heights[static_cast<std::size_t>(r)];
+    t->Height = Clamp(height, INT_MAX / 4);
+    t->pRowHeights = static_cast<int*>(GetMem(static_cast<int>(sizeof(int)) * std::max(rows, 1)));
+    t->pColWidths = static_cast<int*>(GetMem(static_cast<int>(sizeof(int)) * std::max(cols, 1)));
+    if (!t->pRowHeights || !t->pColWidths) {
+        t->Rows = t->Cols = 0;
+        return t;
+    }
+    std::copy_n(m.heights.begin(), rows, t->pRowHeights);
+    std::copy_n(m.content.begin(), cols, t->pColWidths);
+    t->Rows = rows;
+    t->Cols = cols;
+    return t;
+}
+
+void DrawTableArea(HtmlFile* /*file*/, TextTable* t) {
+    if (!t || t->Width <= 0 || t->Height <= 0 || t->X < 0 || t->Y < 0)
+        return;
+    constexpr long W = HTML_LINE_WIDTH;
+    const long base = static_cast<long>(t->Y) * W + t->X;
+    if (!HtmlImageReserve(base + (t->Height - 1) * W + t->Width - 1))
+        return;
+    char* const image = pCurrentPage->pText;
+    const std::size_t width = static_cast<std::size_t>(t->Width);
+    if (!t->flBorder) {
+        for (long i = 0; i < t->Height; ++i) {
+            HtmlImageFillGap(base + i * W);
+            std::memset(image + base + i * W, ' ', width);
+        }
+        return;
+    }
+    // The column rules, inside the frame.
+    std::vector<long> rules;
+    long q = 0;
+    for (int c = 0; c + 1 < t->Cols; ++c) {
+        q += 1 + 2L * t->Padding + t->pColWidths[c];
+        if (q > 0 && q < t->Width - 1)
+            rules.push_back(q);
+    }
+    auto line = [&](long at, char end, char fill, char rule) {
+        HtmlImageFillGap(at);
+        std::memset(image + at, fill, width);
+        image[at] = image[at + t->Width - 1] = end;
+        for (const long r : rules)
+            image[at + r] = rule;
+    };
+    long p = base;
+    const long last = base + (t->Height - 1) * W; // the bottom line
+    for (int r = 0; r < t->Rows && p < last; ++r) {
+        line(p, '|', '-', '+');
+        p += W;
+        for (int i = 0; i < t->pRowHeights[r] && p < last; ++i, p += W)
+            line(p, '|', ' ', '|');
+    }
+    line(last, '\'', '-', '+');
+    image[base] = image[base + t->Width - 1] = ',';
+}

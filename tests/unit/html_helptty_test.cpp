@@ -1,0 +1,110 @@
+// helptty: the dump of a help file and the link check, with their output and
+// exit statuses, on fixtures and on the library's own help file.
+#include "child.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+ChildResult Helptty(std::vector<std::string> args) {
+    const std::string program = BinaryDir() + "/bin/helptty";
+    return RunInChild([&] {
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    });
+}
+
+TEST(Helptty, DumpPrintsEveryPageWithItsLinks) {
+    const ScratchDir dir;
+    const std::string file =
+        dir.Write("a.html", "<html page=\"one\"><head><title>One</title></head><body>"
+                            "See <a href=\"#two\">two</a><br><a name=\"mark\"></a>end"
+                            "</body></html><html><body>unnamed continues one</body></html>"
+                            "<html page=\"two\"><body><table border cellpadding=7><tr>"
+                            "<td>abc</td><td>de</td></tr></table></body></html>");
+    const ChildResult r = Helptty({"--dump", file});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "==== page one ====\n" + std::string(38, ' ') +
+                         "One\n\nSee <two>\nendunnamed continues one\n"
+                         "---- links: 2\n"
+                         "href \"#two\" 47-52 \"<two>\"\n"
+                         "name \"mark\" 53-53 \"\"\n"
+                         "==== page two ====\n"
+                         ",-----+----,\n| abc | de |\n'-----+----'\n"
+                         "---- links: 0\n");
+}
+
+TEST(Helptty, CheckListsEachBrokenLinkAndWhy) {
+    const ScratchDir dir;
+    const std::string main = dir.Write(
+        "main.html",
+        "<html page=\"p1\"><body><a href=\"#p2\">ok</a><a href=\"#gone\">no anchor</a>"
+        "<a href=\"other.html#t\">other ok</a><a href=\"other.html#x\">other no anchor</a>"
+        "</body></html><html page=\"p2\"><body><a href=\"missing.html\">missing</a>"
+        "<a href=\"http://example.org/\">web</a><a href=\"empty.html\">empty</a>"
+        "<a href=\"main.html#p1\">self</a><a name=\"n\">not a link</a></body></html>");
+    dir.Write("other.html", "<html page=\"t\"><body>T</body></html>");
+    dir.Write("empty.html", "");
+    const ChildResult r = Helptty({"--check", main});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(
+        r.out,
+        main + ": page p1: link \"<no anchor>\" to \"#gone\": no such page or anchor\n" + main +
+            ": page p1: link \"<other no anchor>\" to \"other.html#x\": no such page or anchor\n" +
+            main + ": page p2: link \"<missing>\" to \"missing.html\": file unreadable\n" + main +
+            ": page p2: link \"<web>\" to \"http://example.org/\": \"http://\" address\n" + main +
+            ": page p2: link \"<empty>\" to \"empty.html\": file unreadable\n"
+            "8 links checked in 1 files, 5 broken\n");
+
+    const std::string good =
+        dir.Write("good.html", "<html><body><a href=\"other.html\">o</a></body></html>");
+    const ChildResult ok = Helptty({"--check", good, dir / "other.html"});
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.out, "1 links checked in 2 files, 0 broken\n");
+}
+
+TEST(Helptty, FilesThatAreNotHelpAndWrongCommandLines) {
+    const ScratchDir dir;
+    const std::string plain = dir.Write("plain.txt", "no html tag here");
+    const ChildResult r = Helptty({"--check", plain});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "helptty: cannot read help file " + plain +
+                         ": unreadable, empty or without an html tag\n");
+    EXPECT_EQ(Helptty({"--dump", dir / "missing.html"}).status, 2);
+    const ChildResult usage = Helptty({"--frobnicate"});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.err.rfind("usage: helptty --dump FILE\n", 0), 0u);
+    const ChildResult help = Helptty({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, usage.err);
+}
+
+TEST(Helptty, TheLibrarysHelpFilePassesTheCheck) {
+    const std::string help = SourceDir() + "/data/help/menudemo.html";
+    const ChildResult check = Helptty({"--check", help});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(check.out, "16 links checked in 1 files, 0 broken\n");
+    const ChildResult dump = Helptty({"--dump", help});
+    EXPECT_EQ(dump.status, 0);
+    EXPECT_EQ(dump.out.rfind("==== page contents ====\n" + std::string(29, ' ') +
+                                 "Printer settings: help\n",
+                             0),
+              0u);
+    for (const char* page : {"moving", "settings", "paper", "finishing", "storing"})
+        EXPECT_NE(dump.out.find(std::string("==== page ") + page + " ====\n"), std::string::npos)
+            << page;
+    EXPECT_NE(dump.out.find("|------------------+---"), std::string::npos); // the bordered table
+    EXPECT_NE(dump.out.find("   1. <Moving around the menu>\n"), std::string::npos);
+}
+
+} // namespace

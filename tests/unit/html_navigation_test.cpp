@@ -1,0 +1,177 @@
+// Help navigation: targets with "#", the history with Back and Contents,
+// links to other files, to missing files and to "http://" addresses, and
+// link selection by position.
+#include "html_test_support.h"
+
+#include "child.h"
+
+#include <zorvo/utils.h>
+
+#include <string>
+
+namespace {
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+class HtmlNavigation : public HtmlTest {
+protected:
+    void SetUp() override {
+        HtmlTest::SetUp();
+        dir_.Write(
+            "main.html",
+            "<html page=\"intro\"><body>Intro <a href=\"#usage\">Usage</a><br>"
+            "<a href=\"#deep\">Deep</a><br><a href=\"other.html\">Other</a><br>"
+            "<a href=\"other.html#far\">Far</a><br><a href=\"main.html#usage\">Self</a><br>"
+            "<a href=\"missing.html\">Missing</a><br><a href=\"http://example.org/\">Web</a><br>"
+            "<a href=\"#nowhere\">Nowhere</a></body></html>"
+            "<html page=\"usage\"><body>Usage text<br><a name=\"deep\">deep</a></body></html>");
+        dir_.Write(
+            "other.html",
+            "<html page=\"start\"><body>Other <a href=\"main.html\">Back to main</a></body></html>"
+            "<html page=\"far\"><body>Far away</body></html>");
+        ASSERT_EQ(HtmlHelp((dir_ / "main.html").c_str(), nullptr), 1);
+    }
+    // The link of the current page whose text is text (with its markers).
+    HtmlLink* Link(const std::string& text) const {
+        for (HtmlLink* link : Links(pCurrentPage))
+            if (LinkText(pCurrentPage, link) == text)
+                return link;
+        ADD_FAILURE() << "no link " << text;
+        return nullptr;
+    }
+    static std::string Page() {
+        return pCurrentPage && pCurrentPage->pName ? pCurrentPage->pName : "(none)";
+    }
+    static std::string File() { return StripPath(aFile[CurrentFile]->pName); }
+
+    ScratchDir dir_;
+};
+
+TEST_F(HtmlNavigation, TargetsInTheSameFileRecordHistory) {
+    EXPECT_EQ(Page(), "intro");
+    EXPECT_EQ(HistoryI, 0);
+    HtmlPage* const intro = pCurrentPage;
+    ProcessLink(Link("<Usage>"));
+    EXPECT_EQ(Page(), "usage");
+    ASSERT_EQ(HistoryI, 1);
+    EXPECT_EQ(History[0].pPage, intro);
+    EXPECT_EQ(TargetPos, 0);
+    EXPECT_EQ(HtmlSetHistory(-1), 1);
+    EXPECT_EQ(Page(), "intro");
+    EXPECT_EQ(HtmlSetHistory(-1), 0); // nothing more to go back to
+    EXPECT_EQ(Page(), "intro");
+
+    // A named anchor: its page, and the anchor's offset as the target position.
+    ProcessLink(Link("<Deep>"));
+    EXPECT_EQ(Page(), "usage");
+    EXPECT_EQ(std::string(pCurrentPage->pText).substr(static_cast<std::size_t>(TargetPos), 4),
+              "deep");
+
+    // "main.html#usage" names the file being shown.
+    EXPECT_EQ(HtmlSetHistory(-1), 1);
+    ProcessLink(Link("<Self>"));
+    EXPECT_EQ(Page(), "usage");
+    EXPECT_EQ(HistoryI, 1);
+}
+
+TEST_F(HtmlNavigation, ATargetThatMatchesNothingLeavesThePage) {
+    ProcessLink(Link("<Nowhere>"));
+    EXPECT_EQ(Page(), "intro");
+    EXPECT_EQ(HistoryI, 0);
+}
+
+TEST_F(HtmlNavigation, LinksToOtherFilesAndContents) {
+    ProcessLink(Link("<Other>"));
+    EXPECT_EQ(File(), "other.html");
+    EXPECT_EQ(Page(), "start");
+    EXPECT_EQ(HistoryI, 0); // another file records no history
+    EXPECT_EQ(HtmlSetHistory(-1), 0);
+    EXPECT_EQ(Page(), "start");
+
+    // Back to main (parsed before: reused), then to a target of the other file.
+    ProcessLink(Link("<Back to main>"));
+    EXPECT_EQ(File(), "main.html");
+    EXPECT_EQ(FileIndex, 2);
+    ProcessLink(Link("<Far>"));
+    EXPECT_EQ(File(), "other.html");
+    EXPECT_EQ(Page(), "far");
+    EXPECT_EQ(HistoryI, 1);
+
+    // Contents: the first page of the first file, the history emptied.
+    EXPECT_EQ(HtmlSetHistory(0), 1);
+    EXPECT_EQ(File(), "main.html");
+    EXPECT_EQ(Page(), "intro");
+    EXPECT_EQ(HistoryI, 0);
+    EXPECT_EQ(HtmlSetHistory(0), 0);
+}
+
+TEST_F(HtmlNavigation, AFileReadAgainStillReachesItsTarget) {
+    ProcessLink(Link("<Other>"));
+    ProcessLink(Link("<Back to main>"));
+    ProcessLink(Link("<Far>"));
+    EXPECT_EQ(Page(), "far");
+    EXPECT_STREQ(Links(static_cast<HtmlPage*>(aFile[0]->Pages.pFirst->pItem))[3]->pTarget,
+                 "other.html#far");
+}
+
+TEST_F(HtmlNavigation, MissingFilesAndWebAddressesAreReported) {
+    CaptureStdout();
+    ProcessLink(Link("<Missing>"));
+    EXPECT_EQ(GetCapturedStdout(), "Error in reading file missing.html\n");
+    EXPECT_EQ(Page(), "intro");
+    CaptureStdout();
+    ProcessLink(Link("<Web>"));
+    EXPECT_EQ(GetCapturedStdout(), "Error in reading file http://example.org/\n");
+    EXPECT_EQ(File(), "main.html");
+    EXPECT_EQ(Page(), "intro");
+    EXPECT_EQ(flBuildingFile, 0);
+}
+
+TEST_F(HtmlNavigation, HtmlHelpReportsWhatItCannotRead) {
+    CaptureStdout();
+    EXPECT_EQ(HtmlHelp((dir_ / "none.html").c_str(), nullptr), 0);
+    EXPECT_EQ(HtmlHelp("buffer", "no html here"), 0);
+    EXPECT_EQ(HtmlHelp(nullptr, nullptr), 0);
+    EXPECT_EQ(GetCapturedStdout(), "Error in reading HTML file " + (dir_ / "none.html") +
+                                       "\nError reading HTML buffer\n");
+    // A help text in memory, and a path with a target: one history entry.
+    EXPECT_EQ(
+        HtmlHelp("buffer#two",
+                 "<html page=one><body>1</body></html><html page=\"two\"><body>2</body></html>"),
+        1);
+    EXPECT_EQ(HistoryI, 1);
+    EXPECT_EQ(Page(), "two");
+}
+
+TEST_F(HtmlNavigation, LinkSelectionByPosition) {
+    HtmlLink* const usage = Link("<Usage>");
+    ASSERT_NE(usage, nullptr);
+    const int start = usage->Start;
+    const int end = usage->End;
+    EXPECT_EQ(end - start, 7);
+
+    HtmlProcessLink(end); // just after the ">": no link
+    EXPECT_EQ(Page(), "intro");
+    HtmlProcessLink(start - 1);
+    EXPECT_EQ(Page(), "intro");
+    flBuildingFile = 1;
+    HtmlProcessLink(start);
+    EXPECT_EQ(Page(), "intro");
+    flBuildingFile = 0;
+
+    HtmlProcessLink(start); // on the "<"
+    EXPECT_EQ(Page(), "usage");
+    EXPECT_EQ(HtmlSetHistory(-1), 1);
+    HtmlProcessLink(end - 1); // on the ">"
+    EXPECT_EQ(Page(), "usage");
+}
+
+TEST_F(HtmlNavigation, AFullHistoryRecordsNoMore) {
+    for (int i = 0; i < HTML_HISTORY_SIZE + 5; ++i)
+        GoToTarget(i % 2 ? "#intro" : "usage");
+    EXPECT_EQ(HistoryI, HTML_HISTORY_SIZE);
+    EXPECT_EQ(Page(), "usage");
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// helptty: a tool for the people who write help files of the terminal help
+// viewer. --dump shows every page of a file as the viewer lays it out, with
+// its links and their offsets; --check follows every link of every page and
+// lists the broken ones.
+#include "html_private.h"
+
+#include <zorvo/html.h>
+#include <zorvo/utils.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Exit statuses.
+constexpr int kOk = 0;
+constexpr int kBroken = 1;     // --check found a broken link
+constexpr int kUnreadable = 2; // a FILE that is not a readable help file, or a wrong command line
+
+const char kUsageText[] =
+    "usage: helptty --dump FILE\n"
+    "       helptty --check FILE...\n"
+    "       helptty --help\n"
+    "  --dump FILE    print every page of FILE in order: a header line with the\n"
+    "                 page's name, its laid-out text, then its links with their\n"
+    "                 targets and offsets in the page text\n"
+    "  --check FILE   follow every link of every page of each FILE (targets in\n"
+    "                 the same file, other files and their targets) and list\n"
+    "                 each broken one\n"
+    "exit status: 0 all well, 1 a broken link (--check), 2 a FILE that cannot be\n"
+    "read as a help file, or a wrong command line\n";
+
+const char* PageName(const HtmlPage* page) {
+    return page->pName ? page->pName : "(unnamed)";
+}
+
+// The link's text in the page text, its markers included.
+std::string_view LinkText(const HtmlPage* page, const HtmlLink* link) {
+    const std::size_t length = page->pText ? std::strlen(page->pText) : 0;
+    const std::size_t start = std::min(static_cast<std::size_t>(std::max(link->Start, 0)), length);
+    const std::size_t end = std::min(static_cast<std::size_t>(std::max(link->End, 0)), length);
+    return std::string_view(page->pText ? page->pText : "")
+        .substr(start, end > start ? end - start : 0);
+}
+
+template <typename Visit> void ForEachPage(const HtmlFile* file, Visit visit) {
+    for (const ListLink* l = file->Pages.pFirst; l; l = l->pNext)
+        visit(static_cast<HtmlPage*>(l->pItem));
+}
+
+template <typename Visit> void ForEachLink(const HtmlPage* page, Visit visit) {
+    for (const ListLink* l = page->Links.pFirst; l; l = l->pNext)
+        visit(*static_cast<HtmlLink**>(l->pItem));
+}
+
+HtmlFile* ReadHelpFile(const char* path) {
+    std::string name(path);
+    HtmlFile* const file = ParseHtmlFile(name.data(), nullptr);
+    if (!file)
+        std::fprintf(stderr,
+                     "%s: cannot read help file %s: unreadable, empty or without an html tag\n",
+                     my_name, path);
+    return file;
+}
+
+int Dump(const char* path) {
+    const HtmlFile* const file = ReadHelpFile(path);
+    if (!file)
+        return kUnreadable;
+    ForEachPage(file, [](const HtmlPage* page) {
+        std::printf("==== page %s ====\n", PageName(page));
+        std::fputs(page->pText ? page->pText : "", stdout);
+        std::printf("---- links: %d\n", page->Links.Count);
+        ForEachLink(page, [page](const HtmlLink* link) {
+            static const char* const kinds[] = {"none", "name", "href"};
+            const char* const kind =
+                link->Kind >= 0 && link->Kind <= 2 ? kinds[link->Kind] : "none";
+            const std::string_view text = LinkText(page, link);
+            std::printf("%s \"%s\" %d-%d \"%.*s\"\n", kind, link->pTarget ? link->pTarget : "",
+                        link->Start, link->End, static_cast<int>(text.size()), text.data());
+        });
+    });
+    return kOk;
+}
+
+// Why a link of file is broken, or null when it leads somewhere.
+const char* Broken(const HtmlFile* file, const HtmlLink* link) {
+    char path[HTML_PATH_SIZE];
+    char target[HTML_PATH_SIZE];
+    switch (HtmlResolveLink(file, link->pTarget ? link->pTarget : "", path, target)) {
+    case LinkDest::Http:
+        return "\"http://\" address";
+    case LinkDest::TooLong:
+        return "file unreadable (name too long)";
+    case LinkDest::SameFile:
+        return HtmlFindTarget(file, target, nullptr) ? nullptr : "no such page or anchor";
+    case LinkDest::OtherFile:
+        break;
+    }
+    // Reading the other file moves the viewer; the check puts it back.
+    const int file0 = CurrentFile;
+    HtmlPage* const page0 = pCurrentPage;
+    const int history0 = HistoryI;
+    const HtmlFile* const other = ParseHtmlFile(path, nullptr);
+    CurrentFile = file0;
+    pCurrentPage = page0;
+    HistoryI = history0;
+    if (!other)
+        return "file unreadable";
+    if (target[0] && !HtmlFindTarget(other, target, nullptr))
+        return "no such page or anchor";
+    return nullptr;
+}
+
+int Check(int count, char** paths) {
+    int status = kOk;
+    int links = 0;
+    int broken = 0;
+    int files = 0;
+    for (int i = 0; i < count; ++i) {
+        const HtmlFile* const file = ReadHelpFile(paths[i]);
+        if (!file) {
+            status = kUnreadable;
+            continue;
+        }
+        ++files;
+        const std::string name = file->pName;
+        ForEachPage(file, [&](const HtmlPage* page) {
+            ForEachLink(page, [&](const HtmlLink* link) {
+                if (link->Kind != HTMLLINK_HREF)
+                    return;
+                ++links;
+                const char* const why = Broken(file, link);
+                if (!why)
+                    return;
+                ++broken;
+                const std::string_view text = LinkText(page, link);
+                std::printf("%s: page %s: link \"%.*s\" to \"%s\": %s\n", name.c_str(),
+                            PageName(page), static_cast<int>(text.size()), text.data(),
+                            link->pTarget ? link->pTarget : "", why);
+            });
+        });
+    }
+    std::printf("%d links checked in %d files, %d broken\n", links, files, broken);
+    if (status == kOk && broken)
+        status = kBroken;
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    static char name[] = "helptty";
+    my_name = name;
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsageText, stdout);
+        return kOk;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--dump") == 0)
+        return Dump(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--check") == 0)
+        return Check(argc - 2, argv + 2);
+    std::fputs(kUsageText, stderr);
+    return kUnreadable;
+}
