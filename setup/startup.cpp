@@ -24,7 +24,7 @@ const char* InstallSiteInfo[5] = {};
 
 namespace {
 
-constexpr const char* kOptions = ",install,-v";
+constexpr const char* kOptions = ",install,-v,-h,--help";
 
 // Characters that the shell would interpret in the command lines the paths
 // are composed into; control characters are refused as well.
@@ -40,6 +40,7 @@ void RefuseShellPath(const char* path) {
                          "%s: the path '%s' holds characters the installer cannot pass to the "
                          "shell\n",
                          my_name, path);
+            SetSetupOutcome(SetupOutcome::Quiet); // the line above says it all
             std::exit(1);
         }
     }
@@ -53,6 +54,7 @@ void RefuseCommandLinePath(const char* path) {
     if (path[0] != '/') {
         std::fprintf(stderr, "%s: the path '%s' is not a full path (beginning with '/')\n", my_name,
                      path);
+        SetSetupOutcome(SetupOutcome::Quiet);
         std::exit(1);
     }
     RefuseShellPath(path);
@@ -75,7 +77,7 @@ void MakeWorkAreaDirectory(const char* dir) {
     // status of a failing command, but with that of an unusable work area.
     SysCmd(CMD_MKDIR, SYSCMD_WARN, "%s", dir);
     if (!FindFile(dir, "")) {
-        std::printf(nlsSetupStrCvt(3), dir);
+        SetupSay(3, dir);
         std::printf("\n\n");
         std::exit(2);
     }
@@ -114,7 +116,13 @@ void parseCommandLineOptions(int argc, char** argv) {
             }
             break;
         case 2: // -v
+            SetSetupOutcome(SetupOutcome::Quiet);
             std::fprintf(stderr, "%s %s\n", my_name, SETUP_VERSION);
+            std::exit(0);
+        case 3: // -h
+        case 4: // --help
+            SetSetupOutcome(SetupOutcome::Quiet);
+            SetupSay(SETUP_TEXT_USAGE, my_name, SETUP_VERSION);
             std::exit(0);
         default: // the directory of the work area
             SetWorkArea(argv[i]);
@@ -143,6 +151,7 @@ void SetupStartUp(int argc, char** argv) {
     LineBuf[0] = '\0';
     pPathToSetup = GetToolPath(argv[0]);
     my_name = SaveStr_(StripPath(argv[0]));
+    StartSetupOutput();
     InitSysCmdList();
     for (int i = 0; i < 5; ++i)
         InstallInfo[i] = nlsSetupStrCvt(10 + i);

@@ -242,10 +242,13 @@ TEST(SetupLanguage, ChosenFromLang) {
         {"fr_FR.ISO8859-1.x", NLS_FRENCH, "fr_FR"},
         {"ge_GE", NLS_GERMAN, "ge_GE"},
         {"pr_BR.", NLS_PORTUGUESE, "pr_BR"},
-        // Only the six codes are known.
-        {"de_DE", NLS_ENGLISH, "de_DE"},
-        {"de_DE.UTF-8", NLS_ENGLISH, "de_DE"},
-        {"pt_BR", NLS_ENGLISH, "pt_BR"},
+        // The names the hosts use for German and Portuguese stand beside the
+        // installer's own.
+        {"de_DE", NLS_GERMAN, "de_DE"},
+        {"de_DE.UTF-8", NLS_GERMAN, "de_DE"},
+        {"pt_BR", NLS_PORTUGUESE, "pt_BR"},
+        {"de_AT", NLS_ENGLISH, "de_AT"},
+        {"pt_PT", NLS_ENGLISH, "pt_PT"},
         {"fr_FR@euro", NLS_ENGLISH, "fr_FR@euro"},
         {"fr_fr", NLS_ENGLISH, "fr_fr"},
         {"fr", NLS_ENGLISH, "fr"},
@@ -276,7 +279,8 @@ TEST(SetupLanguage, ChoiceHoldsForTheRun) {
     } cases[] = {
         {"it_IT", "ge_GE", NLS_ITALIAN},
         {nullptr, "es_ES", NLS_ENGLISH},
-        {"de_DE", "fr_FR", NLS_ENGLISH},
+        {"de_DE", "fr_FR", NLS_GERMAN},
+        {"sv_SE", "fr_FR", NLS_ENGLISH},
         // A LANG set after the choice keeps its suffix: it is not cut again.
         {"fr_FR.ISO8859-1", "es_ES.ISO8859-1", NLS_FRENCH},
     };
