@@ -50,6 +50,9 @@ demo)
     sudo=
     [ "$(id -u)" = 0 ] || sudo=sudo
     $sudo build/bin/preview build/demo-site
+    # An upgrade: the first version installed, then the second over it
+    # (build/demo-v2-site, from data/demo-v2), the question answered "y".
+    echo y | $sudo build/bin/preview --over build/demo-site build/demo-v2-site
     ;;
 bench)
     install_missing
