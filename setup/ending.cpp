@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,14 +26,15 @@ namespace {
 SetupOutcome outcome = SetupOutcome::Running;
 std::string unloggedCommand; // a fatal command that the run log does not show
 
-// --- Standard output --------------------------------------------------------
-// Every "." of a logged command is flushed on its own; a report that begins
-// with "ERROR" right after one is moved to the next line.
-char lastByte = '\n';
+// --- Standard output and error -----------------------------------------------
+// Both usually show on one terminal. Every "." of a logged command is flushed
+// on its own; a report that begins with "ERROR" right after one, on either
+// stream, is moved to the next line.
+char lastByte = '\n'; // the last byte written to either stream
 
-bool WriteAll(const char* data, std::size_t size) {
+bool WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
-        const ssize_t n = write(STDOUT_FILENO, data, size);
+        const ssize_t n = write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -44,18 +46,20 @@ bool WriteAll(const char* data, std::size_t size) {
     return true;
 }
 
-ssize_t WriteOut(void*, const char* data, std::size_t size) {
+// The write function of the two streams; the cookie is the descriptor.
+ssize_t WriteOut(void* cookie, const char* data, std::size_t size) {
+    const int fd = static_cast<int>(reinterpret_cast<std::intptr_t>(cookie));
     constexpr std::string_view kError = "ERROR";
     std::size_t from = 0;
     for (std::size_t i = 0; i < size; ++i) {
         const char before = i == 0 ? lastByte : data[i - 1];
         if (before == '.' && std::string_view(data + i, size - i).starts_with(kError)) {
-            if (!WriteAll(data + from, i - from) || !WriteAll("\n", 1))
+            if (!WriteAll(fd, data + from, i - from) || !WriteAll(fd, "\n", 1))
                 return -1;
             from = i;
         }
     }
-    if (!WriteAll(data + from, size - from))
+    if (!WriteAll(fd, data + from, size - from))
         return -1;
     if (size > 0)
         lastByte = data[size - 1];
@@ -157,16 +161,27 @@ void AtEnd(int status, void*) {
     std::fflush(stdout);
 }
 
+// A stream that writes to fd through WriteOut, buffered as mode says; null
+// when it cannot be made (the standard stream then stays as it is).
+FILE* Filtered(int fd, int mode) {
+    cookie_io_functions_t io{};
+    io.write = WriteOut;
+    FILE* const stream =
+        fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), "w", io);
+    if (stream)
+        setvbuf(stream, nullptr, mode, mode == _IONBF ? 0 : BUFSIZ);
+    return stream;
+}
+
 } // namespace
 
 void StartSetupOutput() {
-    cookie_io_functions_t io{};
-    io.write = WriteOut;
-    if (FILE* const out = fopencookie(nullptr, "w", io)) {
-        setvbuf(out, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
-        std::fflush(stdout);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (FILE* const out = Filtered(STDOUT_FILENO, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF))
         stdout = out;
-    }
+    if (FILE* const err = Filtered(STDERR_FILENO, _IONBF))
+        stderr = err;
     on_exit(AtEnd, nullptr);
 }
 

@@ -616,7 +616,7 @@ TEST_F(InstallRun, TheSummaryCountsTheWarningsOfTheRun) {
                                        "c qvqadmin mode 755\n"
                                        "c missing.file\n"
                                        "t no/such/dir/file\n");
-    BuildSite();
+    BuildSite({"-f"}); // the missing file is an error of the list
     const ChildResult r = RunSetup({});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.ends_with("...\n" + Summary(2))) << r.out;
