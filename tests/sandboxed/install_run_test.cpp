@@ -622,6 +622,21 @@ TEST_F(InstallRun, TheSummaryCountsTheWarningsOfTheRun) {
     EXPECT_TRUE(r.out.ends_with("...\n" + Summary(2))) << r.out;
 }
 
+TEST_F(InstallRun, QuittingAtACheckpsLineSaysTheInstallationIsIncomplete) {
+    WriteText(kTree + "/pkg/pkg.list", "c qvrqvxxtty mode 755\n"
+                                       "checkps ,qvadmin,\n"
+                                       "c qvsf mode 755\n");
+    BuildSite();
+    StartProgram("qvadmin");
+    const ChildResult r = RunSetup({}, "2\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.ends_with("...\nThe installation stopped before its end: programs of the "
+                                "package are running. Run log: /tmp/setup.log\n"))
+        << r.out;
+    EXPECT_TRUE(fs::exists("/usr/Zorvo/qvxx/qvrqvxxtty"));
+    EXPECT_FALSE(fs::exists("/usr/Zorvo/qvxx/qvsf"));
+}
+
 TEST_F(InstallRun, TheQuestionTakesTheLettersOfItsPromptInTheUsersLanguage) {
     OldInstallation("/usr");
     WriteText("/usr/Zorvo/qvxx/OmbrinD", "#!/bin/sh\n", 0755); // an older daemon
