@@ -1,8 +1,9 @@
-// How a run of the installer ends, as its user sees it: the standard output
-// stream that puts a failure report on a line of its own after the progress
-// dots, and the last line of the run: the summary of an installation, the
-// reason of a refusal, or the command that stopped the installation, each
-// with the run log's name.
+// How a run of the installer ends, as its user sees it: standard output and
+// error streams that put a failure report on a line of its own after the
+// progress dots, and the last line of the run, written when the process
+// ends: the summary of an installation (where, how many warnings), the reason
+// of a refusal, or the command that stopped the installation, each with the
+// run log's name.
 #include "setup.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
