@@ -215,7 +215,9 @@ check_list "an unknown command" 0 $'\ncopy a\n' \
 check_list "a missing file and directory" 1 $'c nofile\ndir nodir\ndirto a /x\n' \
 	"$L:1: error: pkg/nofile: no such file in the tree
 $L:2: error: pkg/nodir: no such directory in the tree
-$L:3: error: pkg/a: no such directory in the tree"
+$L:3: error: pkg/a: not a directory (c copies files, dir and dirto directories)"
+check_list "a directory copied as a file" 1 $'c docs\n' \
+	"$L:1: error: pkg/docs: not a file (c copies files, dir and dirto directories)"
 check_list "a bad mode" 1 $'c a mode 9z9\nc a mode u+rwx,go=rx\n' \
 	"$L:1: error: mode '9z9': chmod refuses it"
 check_list "a file in a subdirectory with attributes" 0 $'c bin/tool mode 755\nc bin/tool\n' \
