@@ -1,6 +1,7 @@
 // The installer's six message tables, and the choice among them from LANG.
 #include "child.h"
 #include "setup.h"
+#include <zorvo/utils.h>
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,8 @@ const Language kLanguages[] = {
 // Entries that read the same in every language.
 constexpr int kSharedEntries[] = {15, 16, 57, 58};
 // Entries the installer shows to its user.
-constexpr int kShownEntries[] = {3,  10, 11, 12, 13, 14, 17, 18, 21, 35, 49,
-                                 55, 56, 60, 62, 63, 65, 66, 67, 68, 69, 70};
+constexpr int kShownEntries[] = {3,  10, 11, 12, 13, 14, 17, 18, 21, 35, 49, 55, 56, 60, 62, 63, 65,
+                                 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81};
 // Comma lists whose items carry '_' markers (or none).
 constexpr int kListEntries[] = {40, 41, 45, 46, 47, 48, 50};
 
@@ -179,6 +180,23 @@ TEST(SetupMessages, MenuTextsKeepTheirStructure) {
             EXPECT_EQ(std::string_view(lang.table[n]).substr(0, 3),
                       std::string_view(NLS_ENGLISH[n]).substr(0, 3))
                 << lang.name << " text " << n;
+    }
+}
+
+TEST(SetupMessages, TheLettersOfThePromptAreAnswers) {
+    // Text 63 ends "[<yes><no>] "; the two letters are answers of lists 82
+    // (yes) and 83 (no), so that what the prompt shows is taken.
+    for (const Language& lang : kLanguages) {
+        SCOPED_TRACE(lang.name);
+        const std::string_view prompt = lang.table[63];
+        ASSERT_TRUE(prompt.ends_with("] ")) << prompt;
+        const std::string yes(1, prompt[prompt.size() - 4]);
+        const std::string no(1, prompt[prompt.size() - 3]);
+        EXPECT_NE(FindToken(yes.c_str(), lang.table[SETUP_TEXT_YES_ANSWERS]), 0) << yes;
+        EXPECT_NE(FindToken(no.c_str(), lang.table[SETUP_TEXT_NO_ANSWERS]), 0) << no;
+        EXPECT_EQ(FindToken(yes.c_str(), lang.table[SETUP_TEXT_NO_ANSWERS]), 0) << yes;
+        EXPECT_EQ(lang.table[SETUP_TEXT_YES_ANSWERS][0], ',');
+        EXPECT_EQ(lang.table[SETUP_TEXT_NO_ANSWERS][0], ',');
     }
 }
 
