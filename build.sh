@@ -2,7 +2,8 @@
 # Set-up, build and test driver of the project.
 #   ./build.sh demo   install what is missing, build what the demo needs (the
 #                     installer, mksite, preview), make the demo package into an
-#                     install site and preview its installation in the sandbox
+#                     install site and preview its installation in the sandbox,
+#                     then preview an upgrade to the demo's second version
 #   ./build.sh test   install what is missing, build and pass the whole suite,
 #                     the AddressSanitizer/UndefinedBehaviorSanitizer build included
 #   ./build.sh build  build the normal tree only
@@ -48,10 +49,13 @@ demo)
     install_missing
     # build/demo-site is made from data/demo with build/bin/mksite; the preview
     # installs it in the sandbox (as root) and shows what would change.
-    TARGETS=demo_site configure_and_build build
+    TARGETS="demo_site demo_v2_site" configure_and_build build
     sudo=
     [ "$(id -u)" = 0 ] || sudo=sudo
     $sudo build/bin/preview build/demo-site
+    # An upgrade: the first version installed, then the second over it
+    # (build/demo-v2-site, from data/demo-v2), the question answered "y".
+    echo y | $sudo build/bin/preview --over build/demo-site build/demo-v2-site
     ;;
 bench)
     install_missing

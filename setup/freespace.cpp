@@ -15,7 +15,8 @@ constexpr double kMargin = 40;
 // A target file system with this much or less available is full.
 constexpr double kFullThreshold = 17;
 
-[[noreturn]] void Refuse() {
+[[noreturn]] void Refuse(SetupOutcome why = SetupOutcome::NotEnoughSpace) {
+    SetSetupOutcome(why);
     std::exit(0);
 }
 
@@ -24,8 +25,8 @@ constexpr double kFullThreshold = 17;
 // reads as 0.
 double SiteSize(const char* name) {
     if (!GetFileContent(pPathToSetup, name)) {
-        std::printf("%s", nlsSetupStrCvt(65));
-        Refuse();
+        SetupSay(65);
+        Refuse(SetupOutcome::NoSizeFile);
     }
     return std::strtod(LineBuf, nullptr) + kMargin;
 }
@@ -68,7 +69,7 @@ void FreeSpaceForInstall(const char* work, const char* target, const char* maker
     if (reference) {
         GetDiskSpace(reference, &scratch);
         if (scratch.Avail <= kFullThreshold) {
-            std::printf(nlsSetupStrCvt(56), work, target, I + T);
+            SetupSay(56, work, target, I + T);
             Refuse();
         }
     }
@@ -80,14 +81,14 @@ void FreeSpaceForInstall(const char* work, const char* target, const char* maker
         const double room =
             (N < W.Avail || N < D.Avail) ? W.Avail + (D.Avail - N) : MaxD(W.Avail, D.Avail);
         if (room < I + T) {
-            std::printf(nlsSetupStrCvt(56), work, target, I + T);
+            SetupSay(56, work, target, I + T);
             Refuse();
         }
     } else if (W.Avail < T) {
-        std::printf(nlsSetupStrCvt(49), pZorvoInstallDir, T);
+        SetupSay(49, pZorvoInstallDir, T);
         Refuse();
     } else if (D.Avail < I) {
-        std::printf(nlsSetupStrCvt(55), target, I);
+        SetupSay(55, target, I);
         Refuse();
     }
 }

@@ -169,4 +169,38 @@ const char* const NLS_ENGLISH[NLS_SETUP_TEXTS] = {
     "2.  Quit the installation\n",
     // 70
     "\nEnter a selection:  ",
+    // 71
+    "The installation stopped: this command failed:\n  %s\nSee the run log %s\n",
+    // 72
+    "The installation stopped. See the run log %s\n",
+    // 73
+    "Installed in %s: %d warning(s) in the run log %s\n",
+    // 74
+    "Nothing was installed: there is not enough free space. Run log: %s\n",
+    // 75
+    "Nothing was installed: a size file of the install site is missing. Run log: %s\n",
+    // 76
+    "Nothing was installed: the installation was not confirmed. Run log: %s\n",
+    // 77
+    "Nothing was installed: programs of the package are running. Run log: %s\n",
+    // 78
+    "Nothing was installed: the installer must run as root. Run log: %s\n",
+    // 79
+    "The installation stopped before its end: programs of the package are running. Run log: %s\n",
+    // 80
+    "The installation ended before its end. See the run log %s\n",
+    // 81
+    "Usage: %s [DIR] [install TARGET] [-v]\n"
+    "Installs the print package from the install site that holds this program.\n"
+    "  DIR             make the work area in DIR (default /tmp)\n"
+    "  install TARGET  install below TARGET (default: where the package is, else /usr)\n"
+    "  -v              show the version %s\n"
+    "  -h, --help      show this text\n"
+    "The answers to questions are read from standard input. Exit status: 0 installed\n"
+    "or nothing installed for a reason shown, 1 a command failed, 2 no work area.\n"
+    "See setup(1) and pkg.list(5).\n",
+    // 82
+    ",y,yes,",
+    // 83
+    ",n,no,",
 };

@@ -178,5 +178,39 @@ const char* const NLS_FRENCH[NLS_SETUP_TEXTS] = {
     "2.  Quitter l'installation\n",
     // 70
     "\nEntrez votre choix :  ",
+    // 71
+    "L\'installation s\'est arr\xeat\xe9" "e : cette commande a \xe9" "chou\xe9 :\n  %s\nVoir le journal %s\n",
+    // 72
+    "L\'installation s\'est arr\xeat\xe9" "e. Voir le journal %s\n",
+    // 73
+    "Install\xe9 dans %s : %d avertissement(s) dans le journal %s\n",
+    // 74
+    "Rien n\'a \xe9t\xe9 install\xe9 : l\'espace libre ne suffit pas. Journal : %s\n",
+    // 75
+    "Rien n\'a \xe9t\xe9 install\xe9 : un fichier de taille manque dans le site d\'installation. Journal : %s\n",
+    // 76
+    "Rien n\'a \xe9t\xe9 install\xe9 : l\'installation n\'a pas \xe9t\xe9 confirm\xe9" "e. Journal : %s\n",
+    // 77
+    "Rien n\'a \xe9t\xe9 install\xe9 : des programmes du paquet sont en cours. Journal : %s\n",
+    // 78
+    "Rien n\'a \xe9t\xe9 install\xe9 : l\'installateur doit tourner en root. Journal : %s\n",
+    // 79
+    "L\'installation s\'est arr\xeat\xe9" "e avant la fin : des programmes du paquet sont en cours. Journal : %s\n",
+    // 80
+    "L\'installation s\'est termin\xe9" "e avant la fin. Voir le journal %s\n",
+    // 81
+    "Usage : %s [R\xc9P] [install CIBLE] [-v]\n"
+    "Installe le paquet d\'impression depuis le site d\'installation qui contient ce programme.\n"
+    "  R\xc9P            cr\xe9" "e la zone de travail dans R\xc9P (par d\xe9" "faut /tmp)\n"
+    "  install CIBLE  installe sous CIBLE (par d\xe9" "faut : l\xe0 o\xf9 est le paquet, sinon /usr)\n"
+    "  -v             affiche la version %s\n"
+    "  -h, --help     affiche ce texte\n"
+    "Les r\xe9ponses aux questions sont lues sur l\'entr\xe9" "e standard. Code de sortie : 0 install\xe9\n"
+    "ou rien d\'install\xe9 pour une raison affich\xe9" "e, 1 une commande a \xe9" "chou\xe9, 2 pas de zone de travail.\n"
+    "Voir setup(1) et pkg.list(5).\n",
+    // 82
+    ",y,",
+    // 83
+    ",n,",
 };
 // clang-format on

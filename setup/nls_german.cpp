@@ -181,5 +181,39 @@ const char* const NLS_GERMAN[NLS_SETUP_TEXTS] = {
     "2.  Installation abbrechen\n",
     // 70
     "\nGeben Sie Ihre Auswahl ein:  ",
+    // 71
+    "Die Installation wurde abgebrochen: dieser Befehl schlug fehl:\n  %s\nSiehe das Protokoll %s\n",
+    // 72
+    "Die Installation wurde abgebrochen. Siehe das Protokoll %s\n",
+    // 73
+    "Installiert in %s: %d Warnung(en) im Protokoll %s\n",
+    // 74
+    "Nichts wurde installiert: es ist nicht genug Platz frei. Protokoll: %s\n",
+    // 75
+    "Nichts wurde installiert: eine Gr\xf6\xdf" "endatei fehlt am Installationsort. Protokoll: %s\n",
+    // 76
+    "Nichts wurde installiert: die Installation wurde nicht best\xe4tigt. Protokoll: %s\n",
+    // 77
+    "Nichts wurde installiert: Programme des Pakets laufen. Protokoll: %s\n",
+    // 78
+    "Nichts wurde installiert: das Installationsprogramm muss als root laufen. Protokoll: %s\n",
+    // 79
+    "Die Installation endete vorzeitig: Programme des Pakets laufen. Protokoll: %s\n",
+    // 80
+    "Die Installation endete vorzeitig. Siehe das Protokoll %s\n",
+    // 81
+    "Aufruf: %s [VERZ] [install ZIEL] [-v]\n"
+    "Installiert das Druckpaket vom Installationsort, der dieses Programm enth\xe4lt.\n"
+    "  VERZ          legt den Arbeitsbereich in VERZ an (Vorgabe /tmp)\n"
+    "  install ZIEL  installiert unter ZIEL (Vorgabe: wo das Paket ist, sonst /usr)\n"
+    "  -v            zeigt die Version %s\n"
+    "  -h, --help    zeigt diesen Text\n"
+    "Die Antworten auf Fragen kommen von der Standardeingabe. Exit-Status: 0 installiert\n"
+    "oder aus einem genannten Grund nichts installiert, 1 ein Befehl schlug fehl, 2 kein Arbeitsbereich.\n"
+    "Siehe setup(1) und pkg.list(5).\n",
+    // 82
+    ",y,",
+    // 83
+    ",n,",
 };
 // clang-format on

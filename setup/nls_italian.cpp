@@ -176,5 +176,39 @@ const char* const NLS_ITALIAN[NLS_SETUP_TEXTS] = {
     "2.  Uscire dall'installazione\n",
     // 70
     "\nImmettere una scelta:  ",
+    // 71
+    "L\'installazione si \xe8 fermata: questo comando non \xe8 riuscito:\n  %s\nVedere il registro %s\n",
+    // 72
+    "L\'installazione si \xe8 fermata. Vedere il registro %s\n",
+    // 73
+    "Installato in %s: %d avviso/i nel registro %s\n",
+    // 74
+    "Non \xe8 stato installato nulla: lo spazio libero non basta. Registro: %s\n",
+    // 75
+    "Non \xe8 stato installato nulla: manca un file delle dimensioni nel sito di installazione. Registro: %s\n",
+    // 76
+    "Non \xe8 stato installato nulla: l\'installazione non \xe8 stata confermata. Registro: %s\n",
+    // 77
+    "Non \xe8 stato installato nulla: programmi del pacchetto sono in esecuzione. Registro: %s\n",
+    // 78
+    "Non \xe8 stato installato nulla: il programma di installazione deve girare come root. Registro: %s\n",
+    // 79
+    "L\'installazione si \xe8 fermata prima della fine: programmi del pacchetto sono in esecuzione. Registro: %s\n",
+    // 80
+    "L\'installazione \xe8 terminata prima della fine. Vedere il registro %s\n",
+    // 81
+    "Uso: %s [DIR] [install DESTINAZIONE] [-v]\n"
+    "Installa il pacchetto di stampa dal sito di installazione che contiene questo programma.\n"
+    "  DIR                   crea l\'area di lavoro in DIR (predefinita /tmp)\n"
+    "  install DESTINAZIONE  installa sotto DESTINAZIONE (predefinita: dove si trova, o /usr)\n"
+    "  -v                    mostra la versione %s\n"
+    "  -h, --help            mostra questo testo\n"
+    "Le risposte alle domande si leggono dallo standard input. Stato di uscita: 0 installato\n"
+    "o nulla installato per un motivo indicato, 1 un comando \xe8 fallito, 2 nessuna area di lavoro.\n"
+    "Vedere setup(1) e pkg.list(5).\n",
+    // 82
+    ",y,",
+    // 83
+    ",n,",
 };
 // clang-format on

@@ -181,5 +181,39 @@ const char* const NLS_PORTUGUESE[NLS_SETUP_TEXTS] = {
     "2.  Sair da instala\xe7\xe3o\n",
     // 70
     "\nDigite uma op\xe7\xe3o:  ",
+    // 71
+    "A instala\xe7\xe3o parou: este comando falhou:\n  %s\nVeja o registro %s\n",
+    // 72
+    "A instala\xe7\xe3o parou. Veja o registro %s\n",
+    // 73
+    "Instalado em %s: %d aviso(s) no registro %s\n",
+    // 74
+    "Nada foi instalado: n\xe3o h\xe1 espa\xe7o livre suficiente. Registro: %s\n",
+    // 75
+    "Nada foi instalado: falta um arquivo de tamanho no local de instala\xe7\xe3o. Registro: %s\n",
+    // 76
+    "Nada foi instalado: a instala\xe7\xe3o n\xe3o foi confirmada. Registro: %s\n",
+    // 77
+    "Nada foi instalado: programas do pacote est\xe3o em execu\xe7\xe3o. Registro: %s\n",
+    // 78
+    "Nada foi instalado: o instalador deve ser executado como root. Registro: %s\n",
+    // 79
+    "A instala\xe7\xe3o parou antes do fim: programas do pacote est\xe3o em execu\xe7\xe3o. Registro: %s\n",
+    // 80
+    "A instala\xe7\xe3o terminou antes do fim. Veja o registro %s\n",
+    // 81
+    "Uso: %s [DIR] [install DESTINO] [-v]\n"
+    "Instala o pacote de impress\xe3o a partir do local de instala\xe7\xe3o que cont\xe9m este programa.\n"
+    "  DIR              cria a \xe1rea de trabalho em DIR (padr\xe3o /tmp)\n"
+    "  install DESTINO  instala sob DESTINO (padr\xe3o: onde est\xe1 o pacote, sen\xe3o /usr)\n"
+    "  -v               mostra a vers\xe3o %s\n"
+    "  -h, --help       mostra este texto\n"
+    "As respostas \xe0s perguntas s\xe3o lidas da entrada padr\xe3o. Status de sa\xed" "da: 0 instalado\n"
+    "ou nada instalado por um motivo mostrado, 1 um comando falhou, 2 sem \xe1rea de trabalho.\n"
+    "Veja setup(1) e pkg.list(5).\n",
+    // 82
+    ",y,",
+    // 83
+    ",n,",
 };
 // clang-format on

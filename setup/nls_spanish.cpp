@@ -176,5 +176,39 @@ const char* const NLS_SPANISH[NLS_SETUP_TEXTS] = {
     "2.  Salir de la instalaci\xf3n\n",
     // 70
     "\nSeleccione una opci\xf3n:  ",
+    // 71
+    "La instalaci\xf3n se detuvo: fall\xf3 esta orden:\n  %s\nVea el registro %s\n",
+    // 72
+    "La instalaci\xf3n se detuvo. Vea el registro %s\n",
+    // 73
+    "Instalado en %s: %d aviso(s) en el registro %s\n",
+    // 74
+    "No se instal\xf3 nada: no hay espacio libre suficiente. Registro: %s\n",
+    // 75
+    "No se instal\xf3 nada: falta un archivo de tama\xf1o en la ubicaci\xf3n de instalaci\xf3n. Registro: %s\n",
+    // 76
+    "No se instal\xf3 nada: la instalaci\xf3n no se confirm\xf3. Registro: %s\n",
+    // 77
+    "No se instal\xf3 nada: hay programas del paquete en ejecuci\xf3n. Registro: %s\n",
+    // 78
+    "No se instal\xf3 nada: el instalador debe ejecutarse como root. Registro: %s\n",
+    // 79
+    "La instalaci\xf3n se detuvo antes de terminar: hay programas del paquete en ejecuci\xf3n. Registro: %s\n",
+    // 80
+    "La instalaci\xf3n termin\xf3 antes de tiempo. Vea el registro %s\n",
+    // 81
+    "Uso: %s [DIR] [install DESTINO] [-v]\n"
+    "Instala el paquete de impresi\xf3n desde la ubicaci\xf3n que contiene este programa.\n"
+    "  DIR              crea el \xe1rea de trabajo en DIR (por omisi\xf3n /tmp)\n"
+    "  install DESTINO  instala bajo DESTINO (por omisi\xf3n: donde est\xe1 el paquete, o /usr)\n"
+    "  -v               muestra la versi\xf3n %s\n"
+    "  -h, --help       muestra este texto\n"
+    "Las respuestas se leen de la entrada est\xe1ndar. Estado de salida: 0 instalado\n"
+    "o nada instalado por un motivo indicado, 1 fall\xf3 una orden, 2 sin \xe1rea de trabajo.\n"
+    "Vea setup(1) y pkg.list(5).\n",
+    // 82
+    ",s,si,s\xed,",
+    // 83
+    ",n,no,",
 };
 // clang-format on

@@ -10,6 +10,7 @@
 // words like a blank.
 #include "setup.h"
 #include <zorvo/MemMgr.h>
+#include <zorvo/NlsUtils.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
 
@@ -209,6 +210,16 @@ void EditWithSed(const std::string& script, const std::string& file) {
     SysCmd(CMD_RM, SYSCMD_QUIET, "/tmp/%s.tmp", ProgramName());
 }
 
+// A symbolic link standing at the name of a "link" attribute is the link of an
+// earlier installation (or one to be replaced): it is removed, with a warning
+// in the run log should that fail, so that the link is made anew. Anything
+// else at that name stays, and the "ln" fails as it would.
+void ReplaceOwnLink(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        SysCmd(CMD_RM, SYSCMD_WARN, "%s", path.c_str());
+}
+
 // Carries out attribute key with value on A/F.
 void Apply(std::string_view key, const std::string& value, const std::string& file) {
     const char* const a = pAppDir;
@@ -230,6 +241,7 @@ void Apply(std::string_view key, const std::string& value, const std::string& fi
         SysCmd(CMD_CHGRP, SYSCMD_FATAL, "-R %s %s/%s", v, a, f);
         break;
     case Attribute::Link:
+        ReplaceOwnLink(value);
         SysCmd(CMD_LN, SYSCMD_FATAL, "-s %s/%s %s", a, f, v);
         break;
     case Attribute::Name:
@@ -259,11 +271,14 @@ void ApplyAttributes(LineWords& words, const std::string& file) {
     }
 }
 
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // Whether A/F is a directory.
 bool IsAppDirectory(const std::string& file) {
-    struct stat st;
-    const std::string path = std::string(pAppDir) + "/" + file;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return IsDirectory(std::string(pAppDir) + "/" + file);
 }
 
 // Carries out one line of the list, the n-th; 1 when a checkps line ends the
@@ -282,7 +297,9 @@ int CarryOut(LineWords& words, int n, const char* pkg) {
         if (command == Command::Version) {
             struct utsname system;
             if (uname(&system) != 0) {
-                std::perror(nlsSetupStrCvt(kTextNoRelease));
+                char* const text = NlsTerminalText(nlsSetupStrCvt(kTextNoRelease));
+                std::perror(text);
+                PutMem(text);
                 if (operand)
                     ApplyAttributes(words, *operand);
                 return 0;
@@ -315,7 +332,13 @@ int CarryOut(LineWords& words, int n, const char* pkg) {
                 Skipped(n, *name, "without a destination");
                 return 0;
             }
-            SysCmd(CMD_CP_TREE, SYSCMD_WARN, "%s/%s/%s %s", w, pkg, f, to->c_str());
+            // Into a tree that is there already (an earlier installation's)
+            // the content is copied, so that the tree is updated rather than
+            // given a second copy inside it.
+            if (IsDirectory(*to))
+                SysCmd(CMD_CP_TREE, SYSCMD_WARN, "%s/%s/%s/. %s", w, pkg, f, to->c_str());
+            else
+                SysCmd(CMD_CP_TREE, SYSCMD_WARN, "%s/%s/%s %s", w, pkg, f, to->c_str());
             break;
         }
         case Command::Touch:

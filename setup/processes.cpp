@@ -26,19 +26,15 @@ bool AnyRunning(const char* list) {
 } // namespace
 
 int QuitForRunningProcesses(const char* list) {
-    const char* texts[5] = {};
     for (;;) {
         char* report = CheckProcTableForExecs(list);
         if (!report)
             return 0;
-        if (!texts[0])
-            for (int i = 0; i < 5; ++i)
-                texts[i] = nlsSetupStrCvt(66 + i);
-        std::printf("%s", texts[0]);
+        SetupSay(66);
         std::printf("%s\n", report);
         PutMem(report);
         for (int i = 1; i < 5; ++i)
-            std::printf("%s", texts[i]);
+            SetupSay(66 + i);
         std::fflush(stdout);
 
         const int answer = std::getchar();

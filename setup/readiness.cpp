@@ -3,6 +3,7 @@
 // print-subsystem file and the queue scripts.
 #include "setup.h"
 #include <zorvo/MemMgr.h>
+#include <zorvo/NlsUtils.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/TextMenu.h>
 #include <zorvo/utils.h>
@@ -35,18 +36,40 @@ bool ReadAnswerLine() {
     return true;
 }
 
-// Asks text 63 until the answer is "y", "yes", "n" or "no" and returns its
-// number in kAnswers. The end of the input is taken as "no".
+// Whether word is one of the answers of keyword list n of the message
+// tables, as the terminal spells them (a UTF-8 terminal types "s\xc3\xad").
+bool InLanguageAnswers(const char* word, int n) {
+    char* const answers = NlsTerminalText(nlsSetupStrCvt(n));
+    const bool found = FindToken(word, answers) != 0;
+    PutMem(answers);
+    return found;
+}
+
+// The number in kAnswers of the answer word: the English words, or the
+// letters and words that the prompt shows in the user's language.
+int AnswerOf(const char* word) {
+    if (const int answer = FindToken(word, kAnswers); answer != 0)
+        return answer;
+    if (InLanguageAnswers(word, SETUP_TEXT_YES_ANSWERS))
+        return kAnswerYes;
+    if (InLanguageAnswers(word, SETUP_TEXT_NO_ANSWERS))
+        return kAnswerNo;
+    return 0;
+}
+
+// Asks text 63 until the answer is "y", "yes", "n" or "no" (or what the
+// prompt shows for them in the user's language) and returns its number in
+// kAnswers. The end of the input is taken as "no".
 int AskToContinue() {
     for (;;) {
-        std::printf("%s", nlsSetupStrCvt(63));
+        SetupSay(63);
         std::fflush(stdout);
         if (!ReadAnswerLine()) {
             std::printf("\n");
             return kAnswerNo;
         }
         const char* const word = GetToken(LineBuf, " \t\n");
-        const int answer = word ? FindToken(word, kAnswers) : 0;
+        const int answer = word ? AnswerOf(word) : 0;
         if (answer != 0)
             return answer;
     }
@@ -62,9 +85,10 @@ int readyForInstallation() {
         // host queries use when whoami is missing.
         char uid[32];
         std::snprintf(uid, sizeof uid, "User ID:  %d", static_cast<int>(getuid()));
-        std::printf(nlsSetupStrCvt(35), user ? user : uid, my_name);
+        SetupSay(35, user ? user : uid, my_name);
         std::fflush(stdout);
         flExitTextMenu = 1;
+        SetSetupOutcome(SetupOutcome::NotRoot);
     }
     if (user)
         PutMem(user);
@@ -72,7 +96,7 @@ int readyForInstallation() {
         return 0;
 
     if (pAppDir && (FindFile(pAppDir, "OmbrinD") || FindFile(pAppDir, "OmbrinDStop"))) {
-        std::printf(nlsSetupStrCvt(62), SETUP_MAKER, SETUP_MAKER, SETUP_MAKER, SETUP_PRODUCT);
+        SetupSay(62, SETUP_MAKER, SETUP_MAKER, SETUP_MAKER, SETUP_PRODUCT);
         switch (AskToContinue()) {
         case kAnswerY:
         case kAnswerYes:
@@ -80,6 +104,7 @@ int readyForInstallation() {
         case kAnswerN:
         case kAnswerNo:
         default:
+            SetSetupOutcome(SetupOutcome::NotConfirmed);
             std::exit(0);
         }
     }

@@ -56,11 +56,14 @@ void RunInstallation() {
     bool quit = false;
     if (pCurrentInstallDir) {
         quit = QuitForRunningProcesses(pBinaryInstanceCheckList) == 1;
+        if (quit)
+            SetSetupOutcome(SetupOutcome::ProgramsRunning);
         if (!quit && !SameDirectory(pTargetInstallDir, pCurrentInstallDir))
             MovePreviousInstallation();
     }
     if (!quit)
         installFromSite(pZorvoInstallDir);
     ZorvoClean(pZorvoInstallDir);
+    SetSetupOutcome(SetupOutcome::Installed); // unless a refusal came first
     std::exit(0);
 }

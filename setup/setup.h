@@ -3,10 +3,27 @@
 
 #include <zorvo/version.h>
 
+#include <string>
+
 // ---------------------------------------------------------------------------
-// Built-in message tables: six parallel tables of 71 texts, one per
-// language, chosen from LANG at the first call of nlsSetupStrCvt.
-inline constexpr int NLS_SETUP_TEXTS = 71;
+// Built-in message tables: six parallel tables of 84 texts, one per
+// language, chosen from LANG at the first call of nlsSetupStrCvt. Texts 71
+// and on tell how a run ended, the usage and the answers of the yes/no
+// question.
+inline constexpr int NLS_SETUP_TEXTS = 84;
+inline constexpr int SETUP_TEXT_FAILED_COMMAND = 71; // command line, run log
+inline constexpr int SETUP_TEXT_FAILED = 72;         // run log
+inline constexpr int SETUP_TEXT_SUMMARY = 73;        // where, warnings, run log
+inline constexpr int SETUP_TEXT_REFUSED_SPACE = 74;  // run log
+inline constexpr int SETUP_TEXT_REFUSED_SIZE_FILE = 75;
+inline constexpr int SETUP_TEXT_REFUSED_NOT_CONFIRMED = 76;
+inline constexpr int SETUP_TEXT_REFUSED_PROGRAMS = 77;
+inline constexpr int SETUP_TEXT_REFUSED_NOT_ROOT = 78;
+inline constexpr int SETUP_TEXT_STOPPED_PROGRAMS = 79;
+inline constexpr int SETUP_TEXT_ENDED_EARLY = 80;
+inline constexpr int SETUP_TEXT_USAGE = 81;       // program name, version
+inline constexpr int SETUP_TEXT_YES_ANSWERS = 82; // keyword list: the prompt's own yes
+inline constexpr int SETUP_TEXT_NO_ANSWERS = 83;  // keyword list: the prompt's own no
 extern const char* const NLS_ENGLISH[NLS_SETUP_TEXTS];
 extern const char* const NLS_SPANISH[NLS_SETUP_TEXTS];
 extern const char* const NLS_ITALIAN[NLS_SETUP_TEXTS];
@@ -14,8 +31,35 @@ extern const char* const NLS_FRENCH[NLS_SETUP_TEXTS];
 extern const char* const NLS_GERMAN[NLS_SETUP_TEXTS];
 extern const char* const NLS_PORTUGUESE[NLS_SETUP_TEXTS];
 
-// Entry n (0..70) of the selected table; the text belongs to the table.
+// Entry n (0..83) of the selected table; the text belongs to the table. The
+// first call also fixes whether the terminal takes UTF-8 (LANG's codeset),
+// before LANG loses its codeset.
 const char* nlsSetupStrCvt(int n);
+// Writes text n formatted with the arguments to standard output, converted
+// for the terminal (NlsPutTerminal).
+void SetupSay(int n, ...);
+
+// ---------------------------------------------------------------------------
+// How the run ends. StartSetupOutput makes standard output put a report that
+// begins with "ERROR" after the progress dots on a line of its own, and has
+// the end of the process print its last line from the outcome: the summary,
+// the reason of a refusal, or the failing command with the run log.
+enum class SetupOutcome {
+    Running,        // not at its end: an early end is told as such
+    Installed,      // the installation ran to its end
+    NotEnoughSpace, // refusals: nothing was installed
+    NoSizeFile,
+    NotConfirmed,
+    ProgramsRunning,
+    NotRoot,
+    StoppedForPrograms, // a checkps line of the package list stopped it
+    Quiet,              // version or usage shown: no last line
+};
+void StartSetupOutput();
+// Records why the run ends; the first reason holds.
+void SetSetupOutcome(SetupOutcome outcome);
+// A fatal command that runs unlogged: named should it fail.
+void NoteUnloggedCommand(const std::string& line);
 
 // ---------------------------------------------------------------------------
 // Globals of the installer. Every string is a saved string or a constant and

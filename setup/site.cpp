@@ -2,6 +2,7 @@
 // work area, the joined archive, and the installation from it.
 #include "setup.h"
 #include <zorvo/MemMgr.h>
+#include <zorvo/NlsUtils.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
 
@@ -74,8 +75,10 @@ void ChangeToWorkArea() {
 void GetDisksData(const char* dir) {
     if (GetFileContent(dir, "disks"))
         return;
-    if (!GetFileContent(dir, "DISKS"))
-        ErrorMsg(2, 1, nlsSetupStrCvt(21), SETUP_MAKER);
+    if (!GetFileContent(dir, "DISKS")) {
+        char* const text = NlsTerminalText(nlsSetupStrCvt(21));
+        ErrorMsg(2, 1, text, SETUP_MAKER);
+    }
     UpperCaseUpToEndOfList(LineBuf);
 }
 
@@ -114,8 +117,12 @@ void genZFile() {
             return;
         if (!FindFile(pZorvoInstallDir, name))
             return;
-        SysCmd(-CMD_CAT, SYSCMD_FATAL, "%s/%s >> %s/%s.tar.Z", pZorvoInstallDir, name,
-               pZorvoInstallDir, SETUP_ARCHIVE);
+        char* const piece = SaveStr("%s/%s >> %s/%s.tar.Z", pZorvoInstallDir, name,
+                                    pZorvoInstallDir, SETUP_ARCHIVE);
+        NoteUnloggedCommand(std::string("cat ") + piece);
+        SysCmd(-CMD_CAT, SYSCMD_FATAL, "%s", piece);
+        NoteUnloggedCommand({});
+        PutMem(piece);
     });
 }
 
@@ -143,8 +150,10 @@ int Install() {
         createPrintingSubsystemFile(pAppDir);
         createQueueScripts(spool);
     }
-    if (ProcessPkgList(kPkgDir) != 0)
+    if (ProcessPkgList(kPkgDir) != 0) {
+        SetSetupOutcome(SetupOutcome::StoppedForPrograms);
         return 1;
+    }
 
     // The package's terminal and spool filter programs run with their owner's
     // rights.

@@ -25,7 +25,7 @@ const char* InstallSiteInfo[5] = {};
 
 namespace {
 
-constexpr const char* kOptions = ",install,-v";
+constexpr const char* kOptions = ",install,-v,-h,--help";
 
 // A path that the command lines could not carry as one plain word ends the
 // run with status 1 before anything is made.
@@ -34,6 +34,7 @@ void RefuseShellPath(const char* path) {
         std::fprintf(stderr,
                      "%s: the path '%s' holds characters the installer cannot pass to the shell\n",
                      my_name, path);
+        SetSetupOutcome(SetupOutcome::Quiet); // the line above says it all
         std::exit(1);
     }
 }
@@ -46,6 +47,7 @@ void RefuseCommandLinePath(const char* path) {
     if (path[0] != '/') {
         std::fprintf(stderr, "%s: the path '%s' is not a full path (beginning with '/')\n", my_name,
                      path);
+        SetSetupOutcome(SetupOutcome::Quiet);
         std::exit(1);
     }
     RefuseShellPath(path);
@@ -68,7 +70,7 @@ void MakeWorkAreaDirectory(const char* dir) {
     // status of a failing command, but with that of an unusable work area.
     SysCmd(CMD_MKDIR, SYSCMD_WARN, "%s", dir);
     if (!FindFile(dir, "")) {
-        std::printf(nlsSetupStrCvt(3), dir);
+        SetupSay(3, dir);
         std::printf("\n\n");
         std::exit(2);
     }
@@ -107,7 +109,13 @@ void parseCommandLineOptions(int argc, char** argv) {
             }
             break;
         case 2: // -v
+            SetSetupOutcome(SetupOutcome::Quiet);
             std::fprintf(stderr, "%s %s\n", my_name, SETUP_VERSION);
+            std::exit(0);
+        case 3: // -h
+        case 4: // --help
+            SetSetupOutcome(SetupOutcome::Quiet);
+            SetupSay(SETUP_TEXT_USAGE, my_name, SETUP_VERSION);
             std::exit(0);
         default: // the directory of the work area
             SetWorkArea(argv[i]);
@@ -136,6 +144,7 @@ void SetupStartUp(int argc, char** argv) {
     LineBuf[0] = '\0';
     pPathToSetup = GetToolPath(argv[0]);
     my_name = SaveStr_(StripPath(argv[0]));
+    StartSetupOutput();
     InitSysCmdList();
     for (int i = 0; i < 5; ++i)
         InstallInfo[i] = nlsSetupStrCvt(10 + i);

@@ -99,6 +99,22 @@ char* ParseTransFile(const char* name);
 DbTHandle* NlsOpenDB(const char* name, int mode);
 
 // ---------------------------------------------------------------------------
+// Texts for the terminal. The texts are ISO 8859-1; a terminal whose LANG
+// names the UTF-8 codeset gets them converted to UTF-8.
+
+// 1 when the codeset after the '.' of lang is UTF-8 (any case, "UTF-8" or
+// "utf8", a modifier "@..." behind it allowed), else 0; a null lang gives 0.
+int NlsIsUtf8Lang(const char* lang);
+// NlsIsUtf8Lang of LANG as it was at the first call; the answer holds for the
+// rest of the run (a program that shortens LANG asks before it does).
+int NlsTerminalIsUtf8();
+// text as the terminal wants it: a saved string, converted to UTF-8 when
+// NlsTerminalIsUtf8(), a copy otherwise.
+char* NlsTerminalText(const char* text);
+// Writes text to stream, converted to UTF-8 when NlsTerminalIsUtf8().
+void NlsPutTerminal(FILE* stream, const char* text);
+
+// ---------------------------------------------------------------------------
 // Redirections: "$$target.redirect" in a help text names the help record to
 // show instead.
 

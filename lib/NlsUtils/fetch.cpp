@@ -1,10 +1,13 @@
 // Fetching messages by set and number or by key text, and printing or
 // formatting them with arguments.
+#include "../utils/format.h"
 #include "nls_private.h"
 #include <zorvo/MemMgr.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 DbTHandle* pDrvCoreDB = nullptr;
 DbTHandle* pPrtHelpDB = nullptr;
@@ -154,7 +157,14 @@ void Nlsfprintf(FILE* stream, DbTHandle* store, int set, int number, ...) {
     }
     std::va_list ap;
     va_start(ap, number);
-    std::vfprintf(stream, text, ap);
+    if (stream == stdout || stream == stderr) {
+        // The terminal may want the text in UTF-8.
+        std::string formatted;
+        AppendFormatV(formatted, text, ap);
+        NlsPutTerminal(stream, formatted.c_str());
+    } else {
+        std::vfprintf(stream, text, ap);
+    }
     va_end(ap);
     nls::ReleaseText(text, key);
 }

@@ -114,7 +114,7 @@ void BuildSite(const std::vector<std::string>& options = {}) {
 }
 
 ChildResult RunSetup(std::vector<std::string> args, std::string_view input = {},
-                     bool asNobody = false) {
+                     bool asNobody = false, const char* lang = nullptr) {
     return RunInChild(
         [&] {
             std::vector<const char*> argv;
@@ -124,7 +124,10 @@ ChildResult RunSetup(std::vector<std::string> args, std::string_view input = {},
             for (const std::string& a : args)
                 argv.push_back(a.c_str());
             argv.push_back(nullptr);
-            unsetenv("LANG");
+            if (lang)
+                setenv("LANG", lang, 1);
+            else
+                unsetenv("LANG");
             if (chdir(kSite.c_str()) != 0)
                 _exit(126);
             execv(argv[0], const_cast<char* const*>(argv.data()));
@@ -291,7 +294,9 @@ TEST_F(InstallRun, NotRootInstallsNothingAndCleansUp) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "...." // the copies of disks, the piece, isize and tsize
                      "nobody is logged in\nYou must become root to run setup\n"
-                     "...\n"); // the clean-up
+                     "...\n" // the clean-up
+                     "Nothing was installed: the installer must run as root. Run log: "
+                     "/tmp/setup.log\n");
     EXPECT_FALSE(fs::exists("/usr/Zorvo"));
     EXPECT_FALSE(fs::exists("/var/spool/Zorvo"));
     EXPECT_FALSE(fs::exists(kWork));
@@ -382,7 +387,9 @@ TEST_F(InstallRun, QuitAtTheProcessQuestionMovesAndInstallsNothing) {
     const ChildResult r = RunSetup({"install", "/opt"}, "2\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, std::string(kRunning) + "qvadmin ( " + std::to_string(pid) + " )\n\n" +
-                         kQuestion + "...\n");
+                         kQuestion + "...\n" +
+                         "Nothing was installed: programs of the package are running. Run log: "
+                         "/tmp/setup.log\n");
     EXPECT_EQ(ReadFileText("/usr/Zorvo/qvxx/qvsf"), "#!/bin/sh\n# old\n");
     EXPECT_FALSE(fs::exists("/opt/Zorvo"));
     EXPECT_FALSE(fs::exists(kWork) || fs::is_symlink(kWork));
@@ -459,6 +466,203 @@ TEST_F(InstallRun, PathsTheShellWouldInterpretAreRefused) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "setup: the path '/srv/a b" + shell);
     EXPECT_FALSE(fs::exists(kWork));
+}
+
+// --- Runs again, upgrades, and how a run ends -----------------------------------
+
+const std::string kSummary =
+    "Installed in /usr/Zorvo/qvxx: %d warning(s) in the run log /tmp/setup.log\n";
+
+std::string Summary(int warnings) {
+    char line[128];
+    std::snprintf(line, sizeof line, kSummary.c_str(), warnings);
+    return line;
+}
+
+// What an installation leaves on the host, entry by entry below the places
+// the demo writes: type, mode, owner, group, and the content of a file or the
+// target of a link. The log of the demo's stand-in programs, which the
+// clean-up appends to on every run, is left out.
+std::map<std::string, std::string> Snapshot() {
+    std::map<std::string, std::string> entries;
+    for (const char* root : {"/usr/Zorvo", "/usr/bin/qvqadmin", "/usr/sbin/OmbrinD",
+                             "/usr/share/doc/zorvo-qvxx", "/var/spool/Zorvo"}) {
+        std::vector<fs::path> paths{root};
+        if (fs::is_directory(fs::symlink_status(root)))
+            for (const auto& e : fs::recursive_directory_iterator(root))
+                paths.push_back(e.path());
+        for (const fs::path& p : paths) {
+            if (p == "/usr/Zorvo/qvxx/log/calls.log")
+                continue;
+            struct stat st {};
+            if (lstat(p.c_str(), &st) != 0)
+                continue;
+            char head[64];
+            std::snprintf(head, sizeof head, "%o %u:%u ", static_cast<unsigned>(st.st_mode),
+                          static_cast<unsigned>(st.st_uid), static_cast<unsigned>(st.st_gid));
+            std::string what = head;
+            if (S_ISLNK(st.st_mode))
+                what += "-> " + fs::read_symlink(p).string();
+            else if (S_ISREG(st.st_mode))
+                what += ReadFileText(p);
+            entries[p.string()] = what;
+        }
+    }
+    return entries;
+}
+
+// Makes an install site at kSite from a copy of the demo, with the files of
+// data/demo-v2 laid over it for the second version.
+void BuildDemoSite(int version) {
+    fs::remove_all(kTree);
+    fs::copy(SourceDir() + "/data/demo", kTree, fs::copy_options::recursive);
+    if (version == 2)
+        fs::copy(SourceDir() + "/data/demo-v2/pkg", kTree + "/pkg",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    BuildSite();
+}
+
+// Removes everything an installation of the demo made.
+void RemoveDemo() {
+    for (const char* path : {"/usr/Zorvo", "/usr/bin/qvqadmin", "/usr/sbin/OmbrinD",
+                             "/usr/share/doc/zorvo-qvxx", "/var/spool/Zorvo", "/tmp/setup.log"})
+        fs::remove_all(path);
+}
+
+// The answer to the question about the older daemon that a second run asks.
+constexpr std::string_view kYes = "y\n";
+
+TEST_F(InstallRun, TheDemoInstalledTwiceIsAFreshInstallation) {
+    BuildDemoSite(1);
+    ChildResult r = RunSetup({});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.out.ends_with("\n" + Summary(0))) << r.out;
+    const std::map<std::string, std::string> fresh = Snapshot();
+    const std::string firstLog = ReadFileText(kLog);
+
+    r = RunSetup({}, kYes);
+    EXPECT_EQ(r.status, 0) << r.out << ReadFileText(kLog);
+    EXPECT_TRUE(r.out.ends_with("\n" + Summary(0))) << r.out;
+    EXPECT_EQ(Snapshot(), fresh);
+    EXPECT_FALSE(fs::exists("/usr/share/doc/zorvo-qvxx/doc")) << "no copy nested in the tree";
+    // The link of the first run is replaced: removed, then made as listed.
+    EXPECT_TRUE(Logged("rm -f /usr/sbin/OmbrinD"));
+    EXPECT_TRUE(Logged("ln  -s /usr/Zorvo/qvxx/OmbrinD /usr/sbin/OmbrinD"));
+    EXPECT_TRUE(Logged("cp -pr /tmp/ZorvoInstall/pkg/doc/. /usr/share/doc/zorvo-qvxx"));
+    // The first installation logged its lines as ever.
+    EXPECT_EQ(firstLog.find("rm -f /usr/sbin/OmbrinD"), std::string::npos);
+    EXPECT_NE(firstLog.find("/cp -pr /tmp/ZorvoInstall/pkg/doc /usr/share/doc/zorvo-qvxx\n"),
+              std::string::npos)
+        << firstLog;
+}
+
+TEST_F(InstallRun, AnUpgradeOfTheDemoIsAFreshInstallationOfTheNewVersion) {
+    BuildDemoSite(2);
+    ASSERT_EQ(RunSetup({}).status, 0);
+    std::map<std::string, std::string> fresh = Snapshot();
+    RemoveDemo();
+
+    BuildDemoSite(1);
+    ASSERT_EQ(RunSetup({}).status, 0);
+    const std::map<std::string, std::string> old = Snapshot();
+    BuildDemoSite(2);
+    const ChildResult r = RunSetup({}, kYes);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.out.ends_with("\n" + Summary(0))) << r.out;
+    const std::map<std::string, std::string> upgraded = Snapshot();
+    EXPECT_EQ(upgraded, fresh);
+    // The second version changed a file, brought a new one and changed a mode.
+    const std::string conf = "/usr/Zorvo/qvxx/qvxx.conf";
+    EXPECT_NE(old.at(conf), upgraded.at(conf));
+    EXPECT_FALSE(old.contains("/usr/Zorvo/qvxx/ppd/ZQV300.ppd"));
+    EXPECT_TRUE(upgraded.contains("/usr/Zorvo/qvxx/ppd/ZQV300.ppd"));
+    EXPECT_EQ(Mode("/usr/Zorvo/qvxx/ppd/ZQV100.ppd"), "444");
+}
+
+TEST_F(InstallRun, AnUpgradeWithAMoveOfTheDemoReplacesItsLinks) {
+    BuildDemoSite(1);
+    ASSERT_EQ(RunSetup({}).status, 0);
+    const ChildResult r = RunSetup({"install", "/opt"}, kYes);
+    EXPECT_EQ(r.status, 0) << r.out << ReadFileText(kLog);
+    EXPECT_TRUE(r.out.ends_with("\nInstalled in /opt/Zorvo/qvxx: 0 warning(s) in the run log "
+                                "/tmp/setup.log\n"))
+        << r.out;
+    EXPECT_TRUE(IsLinkTo("/usr/sbin/OmbrinD", "/opt/Zorvo/qvxx/OmbrinD"));
+    EXPECT_TRUE(IsLinkTo("/usr/Zorvo/qvxx", "/opt/Zorvo/qvxx"));
+}
+
+TEST_F(InstallRun, ALinkNameHoldingAnythingButALinkStillFails) {
+    BuildDemoSite(1);
+    WriteText("/usr/sbin/OmbrinD", "the administrator's own\n", 0755);
+    const ChildResult r = RunSetup({});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(ReadFileText("/usr/sbin/OmbrinD"), "the administrator's own\n");
+    // The failure starts on a line of its own and names the command and the log.
+    const std::string log = ReadFileText(kLog);
+    const std::size_t at = log.rfind("/ln  -s /usr/Zorvo/qvxx/OmbrinD /usr/sbin/OmbrinD");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::size_t start = log.rfind('\n', at) + 1;
+    EXPECT_TRUE(r.out.ends_with(".\nERROR: exit status 1\n"
+                                "The installation stopped: this command failed:\n  " +
+                                log.substr(start, log.find('\n', at) - start) +
+                                "\nSee the run log /tmp/setup.log\n"))
+        << r.out;
+    EXPECT_EQ(log.find("rm -f /usr/sbin/OmbrinD"), std::string::npos) << "nothing was removed";
+}
+
+TEST_F(InstallRun, TheSummaryCountsTheWarningsOfTheRun) {
+    WriteText(kTree + "/pkg/pkg.list", "c qvrqvxxtty mode 755\n"
+                                       "c qvsf mode 755\n"
+                                       "c qvqadmin mode 755\n"
+                                       "c missing.file\n"
+                                       "t no/such/dir/file\n");
+    BuildSite({"-f"}); // the missing file is an error of the list
+    const ChildResult r = RunSetup({});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.ends_with("...\n" + Summary(2))) << r.out;
+}
+
+TEST_F(InstallRun, QuittingAtACheckpsLineSaysTheInstallationIsIncomplete) {
+    WriteText(kTree + "/pkg/pkg.list", "c qvrqvxxtty mode 755\n"
+                                       "checkps ,qvadmin,\n"
+                                       "c qvsf mode 755\n");
+    BuildSite();
+    StartProgram("qvadmin");
+    const ChildResult r = RunSetup({}, "2\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.ends_with("...\nThe installation stopped before its end: programs of the "
+                                "package are running. Run log: /tmp/setup.log\n"))
+        << r.out;
+    EXPECT_TRUE(fs::exists("/usr/Zorvo/qvxx/qvrqvxxtty"));
+    EXPECT_FALSE(fs::exists("/usr/Zorvo/qvxx/qvsf"));
+}
+
+TEST_F(InstallRun, TheQuestionTakesTheLettersOfItsPromptInTheUsersLanguage) {
+    OldInstallation("/usr");
+    WriteText("/usr/Zorvo/qvxx/OmbrinD", "#!/bin/sh\n", 0755); // an older daemon
+    const struct {
+        const char* lang;
+        std::string_view answer;
+        bool goesOn;
+    } cases[] = {
+        {"es_ES", "s\n", true},      {"es_ES", "si\n", true},
+        {"es_ES", "s\xed\n", true},  {"es_ES.UTF-8", "s\xc3\xad\n", true},
+        {"es_ES", "yes\n", true},    {"es_ES", "n\n", false},
+        {"es_ES", "x\nno\n", false}, {nullptr, "s\n", false}, // English: asked again, then none
+        {"it_IT", "y\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lang ? c.lang : "unset") + " " + std::string(c.answer));
+        WriteText("/usr/Zorvo/qvxx/qvsf", "#!/bin/sh\n# old\n", 0755);
+        const ChildResult r = RunSetup({}, c.answer, false, c.lang);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(ReadFileText("/usr/Zorvo/qvxx/qvsf"),
+                  c.goesOn ? "#!/bin/sh\n# new\n" : "#!/bin/sh\n# old\n");
+    }
+    const ChildResult no = RunSetup({}, "n\n");
+    EXPECT_TRUE(no.out.ends_with("[yn] \nNothing was installed: the installation was not "
+                                 "confirmed. Run log: /tmp/setup.log\n"))
+        << no.out;
 }
 
 // --- The steps of the install site, run on their own ---------------------------

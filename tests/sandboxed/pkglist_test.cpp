@@ -223,6 +223,66 @@ TEST_F(PkgList, AttributesAddressTheOperandInTheApplicationDirectory) {
     }
 }
 
+TEST_F(PkgList, ALinkOfAnEarlierRunIsReplacedAnythingElseStays) {
+    const std::string tool = kApp + "/tool";
+    const std::string name = "/srv/links/tool";
+    const std::string ln = Cmd(LN, "-s " + tool + " " + name);
+    const std::string rm = Cmd(CMD_RM, name);
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        int status;
+        std::string log; // behind the copy's line
+    } cases[] = {
+        {"nothing", [] {}, kDone, ln},
+        {"the link of an earlier run", [&] { fs::create_symlink(tool, name); }, kDone, rm + ln},
+        {"a link elsewhere", [&] { fs::create_symlink("/srv/elsewhere", name); }, kDone, rm + ln},
+        {"a regular file", [&] { WriteText(name, "mine\n"); }, 1, ln + "ERROR: exit status 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("/srv/links");
+        fs::create_directories("/srv/links");
+        c.plant();
+        const ChildResult r = Run("c tool link " + name + "\n");
+        EXPECT_EQ(r.status, c.status);
+        const std::string log = Log();
+        EXPECT_EQ(log.substr(0, CopyLine("tool").size()), CopyLine("tool"));
+        // Past the copy's line: the command lines and the failure, without ln's
+        // own complaint.
+        std::string lines;
+        for (std::size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1)
+            if (const std::string line = log.substr(at, end - at + 1);
+                line.find(" -c \"") != std::string::npos || line.starts_with("ERROR: "))
+                lines += line;
+        EXPECT_EQ(lines, CopyLine("tool") + c.log);
+        if (c.status == kDone)
+            EXPECT_EQ(fs::read_symlink(name), tool);
+        else
+            EXPECT_EQ(ReadFileText(name), "mine\n") << "the administrator's file stays";
+    }
+}
+
+TEST_F(PkgList, DirtoIntoAnExistingTreeUpdatesIt) {
+    const std::string dest = "/srv/doc/qvxx";
+    fs::remove_all("/srv/doc");
+    fs::create_directories("/srv/doc");
+    ChildResult r = Run("dirto share " + dest + "\n");
+    EXPECT_EQ(r.status, kDone);
+    EXPECT_EQ(Log(), Cmd(CPR, kPkg + "/share " + dest));
+    EXPECT_EQ(ReadFileText(dest + "/readme"), "readme\n");
+
+    // A second run: the tree is there and holds an older readme.
+    WriteText(dest + "/readme", "older\n");
+    WriteText(dest + "/only-old", "old\n");
+    r = Run("dirto share " + dest + "\n");
+    EXPECT_EQ(r.status, kDone);
+    EXPECT_EQ(Log(), Cmd(CPR, kPkg + "/share/. " + dest));
+    EXPECT_EQ(ReadFileText(dest + "/readme"), "readme\n");
+    EXPECT_FALSE(Exists(dest + "/share")) << "no copy nested inside the tree";
+    EXPECT_EQ(ReadFileText(dest + "/only-old"), "old\n");
+}
+
 TEST_F(PkgList, TheCopyLandsUnderItsLastNameButAttributesGoToTheWholePath) {
     // A/bin/x exists: it gets the mode, the copy A/x keeps the package's.
     ChildResult r = Run("c bin/x mode 755\n", {}, [] { WriteText(kApp + "/bin/x", "old\n"); });

@@ -4,6 +4,7 @@
 // (searched first) report the sizes; named copies of sleep stand for the
 // package's programs.
 #include "child.h"
+#include "setup.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,13 @@ const char* const kText56 =
     "help with the syntax.";
 const char* const kText65 =
     "Could not determine how much space needed for install, missing isize.\n";
+// The last line of a run that installed nothing.
+const std::string kNoSpace =
+    "Nothing was installed: there is not enough free space. Run log: /tmp/setup.log\n";
+const std::string kNoSizeFile = "Nothing was installed: a size file of the install site is "
+                                "missing. Run log: /tmp/setup.log\n";
+const std::string kProgramsRun =
+    "Nothing was installed: programs of the package are running. Run log: /tmp/setup.log\n";
 const char* const kQuestion = "Would you like to:\n"
                               "1.  Wait 30 seconds for these processes to terminate\n"
                               "2.  Quit the installation\n"
@@ -200,8 +208,8 @@ TEST_F(SetupRun, VersionAfterAWorkAreaDirectoryThatIsMadeFirst) {
 TEST_F(SetupRun, AWorkAreaThatCannotBeMadeEndsWithStatusTwo) {
     const ChildResult r = RunSetup({"/etc/passwd/work"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "." + Format(kText3, "/etc/passwd/work") + "\n\n")
-        << "the dot of the logged mkdir, then the text";
+    EXPECT_EQ(r.out, ".\n" + Format(kText3, "/etc/passwd/work") + "\n\n")
+        << "the dot of the logged mkdir, then the text on a line of its own";
 }
 
 TEST_F(SetupRun, TheLogStartsWithTheSystemInitialisation) {
@@ -275,7 +283,7 @@ TEST_F(SetupRun, MissingSizeFilesRefuse) {
         MakeSite(isize, tsize);
         const ChildResult r = RunSetup({});
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, kText65) << "the text speaks of isize in both cases";
+        EXPECT_EQ(r.out, kText65 + kNoSizeFile) << "the text speaks of isize in both cases";
     }
 }
 
@@ -289,7 +297,7 @@ TEST_F(SetupRun, OneFileSystemNeedsBothSizesTogether) {
         const ChildResult r = RunSetup({});
         EXPECT_EQ(r.status, 0);
         if (refused)
-            EXPECT_EQ(r.out, Format(kText56, "/tmp/ZorvoInstall", "/usr", 380.0));
+            EXPECT_EQ(r.out, Format(kText56, "/tmp/ZorvoInstall", "/usr", 380.0) + "\n" + kNoSpace);
         else
             EXPECT_EQ(r.out.find("There isn't"), std::string::npos) << r.out;
     }
@@ -312,7 +320,8 @@ TEST_F(SetupRun, ReclaimableSpaceCountsOnOneFileSystem) {
     d.du["/usr/Zorvo/qvxx"] = 29;
     d.Install();
     r = RunSetup({}, "2\n");
-    EXPECT_EQ(r.out, Format(kText56, "/tmp/ZorvoInstall", "/usr", 380.0)) << "300 + 50 + 29 < 380";
+    EXPECT_EQ(r.out, Format(kText56, "/tmp/ZorvoInstall", "/usr", 380.0) + "\n" + kNoSpace)
+        << "300 + 50 + 29 < 380";
 }
 
 TEST_F(SetupRun, TwoFileSystemsAreCheckedApart) {
@@ -321,8 +330,8 @@ TEST_F(SetupRun, TwoFileSystemsAreCheckedApart) {
         long work, target;
         std::string out;
     } cases[] = {
-        {239, 1000, Format(kText49, "/tmp/ZorvoInstall", 240.0)}, // T = 240
-        {240, 139, Format(kText55, "/opt", 140.0)},               // I = 140
+        {239, 1000, Format(kText49, "/tmp/ZorvoInstall", 240.0) + kNoSpace}, // T = 240
+        {240, 139, Format(kText55, "/opt", 140.0) + kNoSpace},               // I = 140
         {240, 140, ""},
     };
     for (const Case& c : cases) {
@@ -351,9 +360,10 @@ TEST_F(SetupRun, AFullTargetFileSystemRefuses) {
         const ChildResult r = RunSetup({"install", "/opt"});
         EXPECT_EQ(r.status, 0);
         if (refused)
-            EXPECT_EQ(r.out, Format(kText56, "/tmp/ZorvoInstall", "/opt", 380.0));
+            EXPECT_EQ(r.out, Format(kText56, "/tmp/ZorvoInstall", "/opt", 380.0) + "\n" + kNoSpace);
         else
-            EXPECT_EQ(r.out, Format(kText55, "/opt", 140.0)) << "18 is not full, but too small";
+            EXPECT_EQ(r.out, Format(kText55, "/opt", 140.0) + kNoSpace)
+                << "18 is not full, but too small";
     }
 }
 
@@ -364,7 +374,7 @@ TEST_F(SetupRun, AMissingTargetIsMeasuredAtTheRoot) {
     d.df["/var"] = {"varfs", 1000};
     d.Install();
     const ChildResult r = RunSetup({"install", "/var/new/place"});
-    EXPECT_EQ(r.out, Format(kText55, "/var/new/place", 140.0))
+    EXPECT_EQ(r.out, Format(kText55, "/var/new/place", 140.0) + kNoSpace)
         << "neither the target nor target/Zorvo exists: / is measured, not /var";
     const std::string asked = ReadFileText("/srv/stub/df.asked");
     EXPECT_EQ(asked.find("/var"), std::string::npos) << asked;
@@ -376,7 +386,7 @@ TEST_F(SetupRun, QuitAtTheProcessQuestion) {
     const ChildResult r = RunSetup({}, "2\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, std::string(kRunning) + "qvadmin ( " + std::to_string(pid) + " )\n\n" +
-                         kQuestion + "...\n");
+                         kQuestion + "...\n" + kProgramsRun);
 }
 
 TEST_F(SetupRun, EndOfInputAtTheProcessQuestionQuits) {
@@ -385,7 +395,7 @@ TEST_F(SetupRun, EndOfInputAtTheProcessQuestionQuits) {
     const ChildResult r = RunSetup({}, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, std::string(kRunning) + "ombrin ( " + std::to_string(pid) + " )\n\n" +
-                         kQuestion + "...\n");
+                         kQuestion + "...\n" + kProgramsRun);
 }
 
 TEST_F(SetupRun, OtherAnswersAskAgain) {
@@ -394,7 +404,7 @@ TEST_F(SetupRun, OtherAnswersAskAgain) {
     const std::string shown =
         std::string(kRunning) + "qvsf ( " + std::to_string(pid) + " )\n\n" + kQuestion;
     const ChildResult r = RunSetup({}, "x\n2\n");
-    EXPECT_EQ(r.out, shown + shown + "...\n");
+    EXPECT_EQ(r.out, shown + shown + "...\n" + kProgramsRun);
 }
 
 TEST_F(SetupRun, ProgramsThatEndDuringTheWaitLetTheRunGoOn) {
@@ -441,15 +451,76 @@ TEST_F(SetupRun, CleanUpRemovesTheWorkAreaAndRunsTheQueueTool) {
     EXPECT_NE(log.find("rm -rf  /tmp/ZorvoInstall\n"), std::string::npos) << log;
 }
 
+// ISO 8859-1 bytes as UTF-8, written out here as the terminal expects them.
+std::string Utf8(std::string_view latin1) {
+    std::string out;
+    for (const char c : latin1) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xc0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3f));
+        }
+    }
+    return out;
+}
+
 TEST_F(SetupRun, TextsInTheLanguageOfLang) {
     MakeSite(nullptr, "200");
-    const ChildResult english = RunSetup({}, {}, "de_DE");
-    EXPECT_EQ(english.out, kText65) << "de_DE is no known code";
-    const ChildResult french = RunSetup({}, {}, "fr_FR.ISO8859-1");
-    EXPECT_NE(french.out, kText65);
-    EXPECT_FALSE(french.out.empty());
-    const ChildResult french2 = RunSetup({}, {}, "fr_FR");
-    EXPECT_EQ(french.out, french2.out) << "the part after the '.' does not count";
+    // Text 65 and the refusal line, in the table of the language.
+    const auto refusal = [](const char* const* table) {
+        return std::string(table[65]) + Format(table[75], "/tmp/setup.log");
+    };
+    const struct {
+        const char* lang;
+        std::string out;
+    } cases[] = {
+        {"de_DE", refusal(NLS_GERMAN)},
+        {"ge_GE", refusal(NLS_GERMAN)},
+        {"de_DE.UTF-8", Utf8(refusal(NLS_GERMAN))},
+        {"de_DE.utf8", Utf8(refusal(NLS_GERMAN))},
+        {"pt_BR", refusal(NLS_PORTUGUESE)},
+        {"pr_BR.UTF-8", Utf8(refusal(NLS_PORTUGUESE))},
+        {"fr_FR.ISO8859-1", refusal(NLS_FRENCH)},
+        {"fr_FR", refusal(NLS_FRENCH)},
+        {"es_ES.UTF-8", Utf8(refusal(NLS_SPANISH))},
+        {"en_US.UTF-8", refusal(NLS_ENGLISH)},
+        {"sv_SE.UTF-8", refusal(NLS_ENGLISH)},
+    };
+    for (const auto& c : cases) {
+        const ChildResult r = RunSetup({}, {}, c.lang);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out) << "LANG=" << c.lang;
+    }
+    // The tables hold ISO 8859-1: the UTF-8 output differs from it.
+    EXPECT_NE(Utf8(refusal(NLS_GERMAN)), refusal(NLS_GERMAN));
+}
+
+TEST_F(SetupRun, HelpShowsTheUsageInTheLanguageOfLang) {
+    for (const char* option : {"--help", "-h"}) {
+        const ChildResult r = RunSetup({option});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, "Usage: setup [DIR] [install TARGET] [-v]\n"
+                         "Installs the print package from the install site that holds this "
+                         "program.\n"
+                         "  DIR             make the work area in DIR (default /tmp)\n"
+                         "  install TARGET  install below TARGET (default: where the package is, "
+                         "else /usr)\n"
+                         "  -v              show the version 3.01.67\n"
+                         "  -h, --help      show this text\n"
+                         "The answers to questions are read from standard input. Exit status: 0 "
+                         "installed\n"
+                         "or nothing installed for a reason shown, 1 a command failed, 2 no work "
+                         "area.\n"
+                         "See setup(1) and pkg.list(5).\n")
+            << option;
+    }
+    const ChildResult german = RunSetup({"--help"}, {}, "de_DE.UTF-8");
+    EXPECT_EQ(german.status, 0);
+    EXPECT_EQ(german.out, Utf8(Format(NLS_GERMAN[81], "setup", "3.01.67")));
+    EXPECT_FALSE(fs::exists("/tmp/ZorvoInstall")) << "nothing was made";
 }
 
 } // namespace

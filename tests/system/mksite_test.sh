@@ -180,13 +180,58 @@ check "status with too many pieces" 1 "$status"
 	${BASH_REMATCH[1]} == "${BASH_REMATCH[2]}" ]] || fail "too many pieces: $err"
 [[ -e $tree/pkg/site ]] && fail "a site inside the tree was made"
 
-# A package list line longer than the installer reads is worth a warning.
+# A package list line longer than the installer reads is an error: the site
+# is refused unless --force is given.
 cp -r "$tree" "$work/long"
 printf 'c %0600d\n' 0 >>"$work/long/pkg/pkg.list"
+long_reports="$work/long/pkg/pkg.list:3: error: longer than 511 characters: the installer skips the line
+$work/long/pkg/pkg.list:3: error: pkg/$(printf '%0600d' 0): no such file in the tree"
 run -q -p "$work/setup" "$work/long" "$work/s3"
-check "status with a long line" 0 "$status"
-check "warning of a long line" \
-	"mksite: warning: $work/long/pkg/pkg.list line 3 is longer than 511 characters" "$err"
+check "status with a long line" 1 "$status"
+check "errors of a long line" "$long_reports
+mksite: $work/long/pkg/pkg.list has errors (see above; --force builds the site anyway)" "$err"
+check "no site with errors" "" "$(ls -A "$work/s3" 2>/dev/null)"
+run -q -f -p "$work/setup" "$work/long" "$work/s3"
+check "status with a long line and --force" 0 "$status"
+check "errors of a long line with --force" "$long_reports" "$err"
+
+# mksite --check: a table of package lists and the exact reports.
+mkdir -p "$work/chk/pkg/bin" "$work/chk/pkg/docs"
+: >"$work/chk/pkg/a"
+: >"$work/chk/pkg/bin/tool"
+check_list() { # WHAT STATUS LIST REPORTS
+	printf '%s' "$3" >"$work/chk/pkg/pkg.list"
+	run --check "$work/chk"
+	check "status of --check: $1" "$2" "$status"
+	check "reports of --check: $1" "$4" "$out"
+	check "error output of --check: $1" "" "$err"
+}
+L=$work/chk/pkg/pkg.list
+check_list "a clean list" 0 $'# a comment\nc a mode 644 owner root group root\ndir docs\ndirto docs /usr/share/doc/x\nv = 2.2 c a\n' ""
+check_list "a misspelt attribute" 0 $'c a mdoe 600\n' \
+	"$L:1: warning: 'mdoe' is no attribute: the installer ignores it and its value '600'"
+check_list "an unknown command" 0 $'\ncopy a\n' \
+	"$L:2: warning: 'copy' is no command: the line is taken as a copy (c)"
+check_list "a missing file and directory" 1 $'c nofile\ndir nodir\ndirto a /x\n' \
+	"$L:1: error: pkg/nofile: no such file in the tree
+$L:2: error: pkg/nodir: no such directory in the tree
+$L:3: error: pkg/a: not a directory (c copies files, dir and dirto directories)"
+check_list "a directory copied as a file" 1 $'c docs\n' \
+	"$L:1: error: pkg/docs: not a file (c copies files, dir and dirto directories)"
+check_list "a bad mode" 1 $'c a mode 9z9\nc a mode u+rwx,go=rx\n' \
+	"$L:1: error: mode '9z9': chmod refuses it"
+check_list "a file in a subdirectory with attributes" 0 $'c bin/tool mode 755\nc bin/tool\n' \
+	"$L:1: warning: 'c bin/tool' copies to A/tool, but its attributes address A/bin/tool"
+check_list "a tab" 1 $'c a\tx\n' \
+	"$L:1: warning: a tab inside the line: words are separated by blanks only
+$L:1: error: pkg/a	x: no such file in the tree"
+check_list "an unknown owner and group" 0 $'c a owner no_such_user_x group no_such_group_x\n' \
+	"$L:1: warning: owner 'no_such_user_x' is unknown on this host
+$L:1: warning: group 'no_such_group_x' is unknown on this host"
+check_list "conditions in text order" 0 $'v >= 2.2 c a\nv = 2.2 c a\n' \
+	"$L:1: warning: '>= 2.2' compares the release as text: for release 10.0 text order and numeric order differ"
+check_list "continued lines count from their first line" 0 $'c a \\\n  mdoe 1\nc a sed s/a/b/ mode 9z9\n' \
+	"$L:1: warning: 'mdoe' is no attribute: the installer ignores it and its value '1'"
 
 check "the foreign site is left alone" "disks notes" "$(cd "$work/foreign" && echo *)"
 check "no site after the errors" "" "$(ls -A "$work/s1" 2>/dev/null)"

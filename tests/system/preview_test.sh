@@ -176,5 +176,23 @@ done <<'EOF'
 125|preview: @W@/fix exists and is not an empty directory|--keep "$work/fix" "$site"
 EOF
 
+# --- An upgrade: --over installs the earlier site first ------------------------
+mkdir -p "$work/v2"
+cp -r "$source_dir/data/demo/." "$work/v2/"
+cp -r "$source_dir/data/demo-v2/pkg/." "$work/v2/pkg/"
+"$binary_dir/bin/mksite" --quiet -b 2K "$work/v2" "$work/site2" || exit 1
+input=$'y\n'
+run -q --over "$site" "$work/site2"
+check "status of the upgrade" 0 "$status"
+check "error output of the upgrade" "" "$err"
+has "a changed mode" "$(entry changed -r--r--r-- root root "$(size_of ppd/ZQV100.ppd)" \
+	/usr/Zorvo/qvxx/ppd/ZQV100.ppd "")  (mode; was: -rw-r--r-- root root $(size_of ppd/ZQV100.ppd))"
+has "a new file" "$(entry created -rw-r--r-- root root "$(stat -c %s -- "$source_dir/data/demo-v2/pkg/ppd/ZQV300.ppd")" \
+	/usr/Zorvo/qvxx/ppd/ZQV300.ppd)"
+[[ $out == *"/usr/Zorvo/qvxx/qvxx.conf  (contents; was: "* ]] || fail "the changed file is not shown: $out"
+[[ $out != *"/usr/Zorvo/qvxx/qvsf "* ]] || fail "an unchanged file is shown: $out"
+[[ $out == *"Installed in /usr/Zorvo/qvxx: 0 warning(s) in the run log /tmp/setup.log"* ]] ||
+	fail "no summary line: $out"
+
 ((failures == 0)) || exit 1
 echo "PASS"

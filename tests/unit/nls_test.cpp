@@ -547,6 +547,47 @@ TEST(NlsPrint, NlsfprintfFormatsOrWritesError) {
     EXPECT_EQ(r.out, "Copies: 3\n|Error|Error|Error|");
 }
 
+TEST(NlsPrint, NlsfprintfWritesUtf8ToAUtf8Terminal) {
+    // The stores hold ISO 8859-1; standard output and error get UTF-8 when
+    // LANG's codeset is UTF-8, other streams the bytes as they are.
+    const Records records = {{"25_3", "d\xe9mon %s\n"}};
+    const struct {
+        const char* lang;
+        std::string out;
+    } cases[] = {
+        {"fr_FR.UTF-8", "d\xc3\xa9mon \xc3\xa0\n|file: d\xe9mon \xe0\n"},
+        {"fr_FR.utf8", "d\xc3\xa9mon \xc3\xa0\n|file: d\xe9mon \xe0\n"},
+        {"de_DE.UTF-8@euro", "d\xc3\xa9mon \xc3\xa0\n|file: d\xe9mon \xe0\n"},
+        {"fr_FR.ISO8859-1", "d\xe9mon \xe0\n|file: d\xe9mon \xe0\n"},
+        {"fr_FR", "d\xe9mon \xe0\n|file: d\xe9mon \xe0\n"},
+    };
+    for (const auto& c : cases) {
+        const ChildResult r = WithCore(records, [&c] {
+            setenv("LANG", c.lang, 1);
+            Nlsfprintf(stdout, pDrvCoreDB, 25, 3, "\xe0");
+            std::fflush(stdout);
+            FILE* const file = std::tmpfile();
+            Nlsfprintf(file, pDrvCoreDB, 25, 3, "\xe0");
+            std::rewind(file);
+            char text[64] = {};
+            const std::size_t n = std::fread(text, 1, sizeof text - 1, file);
+            std::fclose(file);
+            std::printf("|file: %.*s", static_cast<int>(n), text);
+        });
+        EXPECT_EQ(r.out, c.out) << c.lang;
+    }
+}
+
+TEST(NlsPrint, TheUtf8CodesetInAnySpelling) {
+    for (const char* lang :
+         {"de_DE.UTF-8", "de_DE.utf8", "de_DE.Utf-8", "de_DE.UTF8@euro", ".utf8"})
+        EXPECT_EQ(NlsIsUtf8Lang(lang), 1) << lang;
+    for (const char* lang :
+         {"de_DE", "de_DE.ISO8859-1", "de_DE.UTF-16", "UTF-8", "de_DE.UTF-8x", "", "C"})
+        EXPECT_EQ(NlsIsUtf8Lang(lang), 0) << lang;
+    EXPECT_EQ(NlsIsUtf8Lang(nullptr), 0);
+}
+
 TEST(NlsPrint, NlssprintfFormatsOrWritesError) {
     const ChildResult r = WithCore(kCore, [] {
         char buf[64];

@@ -1,6 +1,7 @@
 // The installer's six message tables, and the choice among them from LANG.
 #include "child.h"
 #include "setup.h"
+#include <zorvo/utils.h>
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,8 @@ const Language kLanguages[] = {
 // Entries that read the same in every language.
 constexpr int kSharedEntries[] = {15, 16, 57, 58};
 // Entries the installer shows to its user.
-constexpr int kShownEntries[] = {3,  10, 11, 12, 13, 14, 17, 18, 21, 35, 49,
-                                 55, 56, 60, 62, 63, 65, 66, 67, 68, 69, 70};
+constexpr int kShownEntries[] = {3,  10, 11, 12, 13, 14, 17, 18, 21, 35, 49, 55, 56, 60, 62, 63, 65,
+                                 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81};
 // Comma lists whose items carry '_' markers (or none).
 constexpr int kListEntries[] = {40, 41, 45, 46, 47, 48, 50};
 
@@ -182,6 +183,23 @@ TEST(SetupMessages, MenuTextsKeepTheirStructure) {
     }
 }
 
+TEST(SetupMessages, TheLettersOfThePromptAreAnswers) {
+    // Text 63 ends "[<yes><no>] "; the two letters are answers of lists 82
+    // (yes) and 83 (no), so that what the prompt shows is taken.
+    for (const Language& lang : kLanguages) {
+        SCOPED_TRACE(lang.name);
+        const std::string_view prompt = lang.table[63];
+        ASSERT_TRUE(prompt.ends_with("] ")) << prompt;
+        const std::string yes(1, prompt[prompt.size() - 4]);
+        const std::string no(1, prompt[prompt.size() - 3]);
+        EXPECT_NE(FindToken(yes.c_str(), lang.table[SETUP_TEXT_YES_ANSWERS]), 0) << yes;
+        EXPECT_NE(FindToken(no.c_str(), lang.table[SETUP_TEXT_NO_ANSWERS]), 0) << no;
+        EXPECT_EQ(FindToken(yes.c_str(), lang.table[SETUP_TEXT_NO_ANSWERS]), 0) << yes;
+        EXPECT_EQ(lang.table[SETUP_TEXT_YES_ANSWERS][0], ',');
+        EXPECT_EQ(lang.table[SETUP_TEXT_NO_ANSWERS][0], ',');
+    }
+}
+
 TEST(SetupMessages, SpanishPromptShowsItsOwnLetters) {
     EXPECT_TRUE(std::string_view(NLS_SPANISH[63]).ends_with("[sn] ")) << NLS_SPANISH[63];
 }
@@ -242,10 +260,13 @@ TEST(SetupLanguage, ChosenFromLang) {
         {"fr_FR.ISO8859-1.x", NLS_FRENCH, "fr_FR"},
         {"ge_GE", NLS_GERMAN, "ge_GE"},
         {"pr_BR.", NLS_PORTUGUESE, "pr_BR"},
-        // Only the six codes are known.
-        {"de_DE", NLS_ENGLISH, "de_DE"},
-        {"de_DE.UTF-8", NLS_ENGLISH, "de_DE"},
-        {"pt_BR", NLS_ENGLISH, "pt_BR"},
+        // The names the hosts use for German and Portuguese stand beside the
+        // installer's own.
+        {"de_DE", NLS_GERMAN, "de_DE"},
+        {"de_DE.UTF-8", NLS_GERMAN, "de_DE"},
+        {"pt_BR", NLS_PORTUGUESE, "pt_BR"},
+        {"de_AT", NLS_ENGLISH, "de_AT"},
+        {"pt_PT", NLS_ENGLISH, "pt_PT"},
         {"fr_FR@euro", NLS_ENGLISH, "fr_FR@euro"},
         {"fr_fr", NLS_ENGLISH, "fr_fr"},
         {"fr", NLS_ENGLISH, "fr"},
@@ -276,7 +297,8 @@ TEST(SetupLanguage, ChoiceHoldsForTheRun) {
     } cases[] = {
         {"it_IT", "ge_GE", NLS_ITALIAN},
         {nullptr, "es_ES", NLS_ENGLISH},
-        {"de_DE", "fr_FR", NLS_ENGLISH},
+        {"de_DE", "fr_FR", NLS_GERMAN},
+        {"sv_SE", "fr_FR", NLS_ENGLISH},
         // A LANG set after the choice keeps its suffix: it is not cut again.
         {"fr_FR.ISO8859-1", "es_ES.ISO8859-1", NLS_FRENCH},
     };
