@@ -12,7 +12,8 @@ cd "$(dirname "$0")"
 
 JOBS=$(nproc)
 PACKAGES=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev clang-format
-    util-linux mount procps attr coreutils dash libgdbm-dev ncompress)
+    util-linux mount procps attr coreutils dash libgdbm-dev ncompress
+    libncurses-dev ncurses-base ncurses-bin)
 
 install_missing() {
     local missing=()
