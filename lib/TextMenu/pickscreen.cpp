@@ -213,8 +213,10 @@ int PrintPickOneManyScreen(TextMenuItem* item, int* hiddenMask, int first) {
             SetPosition(image, x + pad + 4, row);
             WriteString(image, "%2d) ", k + 1);
         }
+        // The label starts at x + pad + 8; the room is what is left of the
+        // row from there, so that a cut label never runs into the next row.
         SetPosition(image, x + pad + 8, row);
-        const int avail = image->Cols - 7 - (x + pad);
+        const int avail = image->Cols - 8 - (x + pad);
         const int len = static_cast<int>(std::strlen(state));
         if (avail > 0 && avail < len && i < rows)
             WriteString(image, "%.*s...", std::max(avail - 3, 0), state);
