@@ -230,11 +230,16 @@ TEST(MenuPassPhrase, WithoutATerminalStandardInputAndError) {
     const ChildResult r = RunInChild(
         [] {
             setsid(); // no controlling terminal
+            struct sigaction a {};
+            a.sa_handler = Caught;
+            sigaction(SIGHUP, &a, nullptr);
             ReadAndShow();
+            ReadAndShow(); // the input ends: the read fails
+            std::printf("%s\n", Actions().c_str());
         },
-        "secret\nrest\n");
-    EXPECT_EQ(r.err, "Pass: \n");
-    EXPECT_EQ(r.out, "[secret]\n");
+        "secret\n");
+    EXPECT_EQ(r.err, "Pass: \nPass: \n");
+    EXPECT_EQ(r.out, "[secret]\n[]\nDCDDDDD\n");
     EXPECT_EQ(r.status, 0);
 }
 

@@ -198,6 +198,34 @@ TEST(MenuPick, TooSmallTerminalAndPagesPastTheList) {
     EXPECT_EQ(Split(past.out).second, "-1");
 }
 
+// One state a column: 600 states make more columns than the 512 widths kept.
+// The widths past the 512th column are not kept, and a page that would start
+// there shows nothing.
+TEST(MenuPick, MoreColumnsThanWidthsKept) {
+    const ChildResult r = InMenuChild(
+        [] {
+            setenv("LINES", "7", 1);
+            std::string states;
+            for (int i = 0; i < 600; ++i)
+                states += i ? ",_s" : "_s";
+            static std::string writable;
+            writable = states;
+            TextMenuItem item{"Many", MENUITEM_PICKONE, 0, nullptr, writable.data()};
+            item.StateCount = 600;
+            ScreenImage* const image = GetTermInfo(nullptr);
+            static int widths[512];
+            const int widest = GetColumnWidths(image, &item, widths);
+            std::printf("%d %d %d|", widest, widths[0], widths[511]);
+            int hidden = 0;
+            std::printf("%d ", PrintPickOneManyScreen(&item, &hidden, 0));
+            std::printf("#%d", PrintPickOneManyScreen(&item, &hidden, 590));
+        },
+        "\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, 7), "2 2 2|\x1b");
+    EXPECT_EQ(Split(r.out).second, "0");
+}
+
 // The same first page on a pseudo-terminal of 80 x 24: the terminal's size
 // comes from the terminal, and the bytes are those sent to a pipe.
 TEST(MenuPick, OnAPseudoTerminal) {

@@ -148,4 +148,24 @@ TEST(MenuPrint, MenuBars) {
                          "\nEnter your selection: =6\n");
 }
 
+// A text bar shows the text items after it in its columns, without keys.
+TEST(MenuPrint, TextBar) {
+    const ChildResult r = InMenuChild([] {
+        static TextMenuItem items[] = {
+            {"", MENUITEM_TEXTBAR, 0, nullptr, nullptr, nullptr, 0, 2},
+            {"Left column", MENUITEM_TEXT},
+            {"Right column", MENUITEM_TEXT},
+            {"Next", MENUITEM_ACTION},
+            {nullptr},
+        };
+        TextMenu menu{"Bars", 3};
+        menu.pItems = items;
+        menu.Flags = MENUFLAG_NOEMPTYEXIT | MENUFLAG_COMPACT;
+        InitMenu(&menu);
+        std::printf("=%d\n", PrintMenu(&menu, 4, 4));
+    });
+    EXPECT_EQ(r.out, "Left column" + std::string(28, ' ') + "Right column" + std::string(27, ' ') +
+                         "\n 1) Next \nEnter your selection: =4\n");
+}
+
 } // namespace
