@@ -1,6 +1,286 @@
-// The text-terminal menu framework.
+// The text-terminal menu framework: menus written as static tables of typed
+// items, the state formats and conditions through which a menu reacts to its
+// own values, line prompts and the pass-phrase reader, entry validation, the
+// screen image sent out through terminfo, and the menu and pick screens.
+//
+// A menu is a TextMenu header and an array of TextMenuItem records ended by an
+// item whose pText is null. Both belong to the menu's author; the framework
+// changes values, modes, keys and the state markers of pStates (so state
+// strings must be writable). The 256-byte text buffers of name and text items
+// come from the memory pool (InitMenu) and go back to it (FreeMenu).
+//
+// Texts come from the message catalogue (NlsUtils.h), sets 25 and 30, read
+// from pDrvCoreDB.
 #pragma once
+
+#include <zorvo/utils.h>
+
+#include <cstdint>
 
 // The framework's exit flag: 0 at load. While it is set, every running menu
 // returns to its caller (the installer sets it when the user may not install).
 extern char flExitTextMenu;
+// Set to 1 when a menu's values are loaded from a settings file.
+extern char flLoadedSettings;
+// The option text of the last selection line: what follows its first word.
+extern char* pOption;
+
+struct TextMenu;
+struct TextMenuItem;
+
+// One word of an item that holds an int, a float or a pointer (Default and
+// Value), without loss on any host. Tables write plain values: 3, 1.5f,
+// "lp0", &SubMenu, nullptr.
+struct MenuValue {
+    constexpr MenuValue() : i(0) {}
+    constexpr MenuValue(int v) : i(v) {}
+    constexpr MenuValue(float v) : f(v) {}
+    constexpr MenuValue(double v) : f(static_cast<float>(v)) {}
+    constexpr MenuValue(std::nullptr_t) : p(nullptr) {}
+    constexpr MenuValue(const char* s) : p(const_cast<char*>(s)) {}
+    constexpr MenuValue(void* q) : p(q) {}
+    constexpr MenuValue(TextMenu* m) : p(m) {}
+    constexpr MenuValue(TextMenu** m) : p(m) {}
+
+    int Int() const { return static_cast<int>(i); }
+    float Float() const { return f; }
+    void* Ptr() const { return p; }
+    char* Text() const { return static_cast<char*>(p); }
+    TextMenu* Menu() const { return static_cast<TextMenu*>(p); }
+
+    void SetInt(int v) { i = v; }
+    void SetFloat(float v) {
+        i = 0;
+        f = v;
+    }
+    void SetPtr(void* q) { p = q; }
+
+private:
+    union {
+        std::intptr_t i;
+        float f;
+        void* p;
+    };
+};
+
+using MenuCallback = void (*)(TextMenu* menu);
+using MenuAction = int (*)(TextMenu* menu, TextMenuItem* item);
+
+// Menu flags (TextMenu::Flags).
+inline constexpr unsigned MENUFLAG_NOEMPTYEXIT = 0x0001; // an empty line is a selection
+inline constexpr unsigned MENUFLAG_HELP = 0x0002;        // "h" opens help
+inline constexpr unsigned MENUFLAG_KEEPVALUES = 0x0004;  // leaving does not call FreeMenu
+inline constexpr unsigned MENUFLAG_STORE = 0x0008;       // "s" stores into a named file
+inline constexpr unsigned MENUFLAG_STOREEXIT = 0x0010;   // "s" stores into .settings, exits
+inline constexpr unsigned MENUFLAG_REINIT = 0x0040;      // InitMenu after a good action
+inline constexpr unsigned MENUFLAG_KEEPTYPE = 0x0080;    // leave decision on the type read before
+inline constexpr unsigned MENUFLAG_COMPACT = 0x0100;     // no blank line after an item line
+
+// Item types (TextMenuItem::Type).
+inline constexpr int MENUITEM_TEXT = 0;
+inline constexpr int MENUITEM_TEXTBAR = 1;
+inline constexpr int MENUITEM_BLANK = 2;
+inline constexpr int MENUITEM_BAR = 3;
+inline constexpr int MENUITEM_APPLY = 4;
+inline constexpr int MENUITEM_LEAVE = 5;
+inline constexpr int MENUITEM_EXIT = 6;
+inline constexpr int MENUITEM_ACTION = 7;
+inline constexpr int MENUITEM_SUBMENU = 8;
+inline constexpr int MENUITEM_PICKONE = 9;
+inline constexpr int MENUITEM_PICKMANY = 10;
+inline constexpr int MENUITEM_NAME = 11;
+inline constexpr int MENUITEM_TEXTENTRY = 12;
+inline constexpr int MENUITEM_INTEGER = 13;
+inline constexpr int MENUITEM_FLOAT = 14;
+
+// Display modes (TextMenuItem::Mode).
+inline constexpr int MENUMODE_NORMAL = 0; // shown, selectable
+inline constexpr int MENUMODE_DIMMED = 1; // shown without a number, not selectable
+inline constexpr int MENUMODE_HIDDEN = 2; // not shown, not selectable
+
+// Published one-character answers; the framework itself does not read them.
+inline constexpr char MENUVAL_SAVE[] = "s";
+inline constexpr char MENUVAL_CANCEL[] = "c";
+inline constexpr char MENUVAL_DEFAULT[] = "d";
+
+// Size of the text buffer of name and text items (255 characters and a NUL).
+inline constexpr int MENU_TEXT_SIZE = 256;
+// A pick-many value is a bit set of this many states; later states cannot be set.
+inline constexpr int MENU_PICKMANY_STATES = 32;
+
+struct TextMenu {
+    const char* pTitle = nullptr;      // title; may hold several lines
+    int TitleStyle = 0;                // 0 "title:", 1 centred, 2 right-aligned, else none
+    const char* pSavePrompt = nullptr; // question asked on leaving after a change
+    MenuCallback OnApply = nullptr;    // the values are accepted
+    void* pReserved = nullptr;         // not used by the framework
+    TextMenu* pParent = nullptr;       // the menu this one is entered from
+    MenuCallback OnShow = nullptr;     // the menu starts, a submenu returned, leaving declined
+    TextMenuItem* pItems = nullptr;    // the item array, ended by a null pText
+    std::uint16_t Flags = 0;           // MENUFLAG_ bits
+};
+
+struct TextMenuItem {
+    const char* pText = nullptr;   // label; "~k label" is a letter item with key k; null ends
+    int Type = MENUITEM_TEXT;      // MENUITEM_ type
+    int Mode = MENUMODE_NORMAL;    // MENUMODE_ display mode
+    const char* pPrompt = nullptr; // question of an entry item ("%s: ")
+    char* pStates = nullptr;       // pick items: "_shown, hidden" states, changed in place
+    char* pStateText = nullptr;    // the current state as last fetched (in GetTokenBuf)
+    MenuValue Default = 0;         // initial value
+    MenuValue Value = 0;           // current value; for type 8 the submenu (or their array)
+    int PrevValue = 0;             // value before the latest change (types 9, 10)
+    MenuAction Action = nullptr;   // selection or value change; 0 is success
+    int TextLen = 0;               // length of pText (InitMenu)
+    const char* pFormat = nullptr; // entry format (11-14), state format (9, 10), conditions (8)
+    int SavedValue = -1;           // value saved by an "S" group; -1 none
+    int StateCount = 0;            // states of a pick item (InitMenu)
+    void* pUserData = nullptr;     // not read by the framework
+    int Key = 0;                   // number or letter code that selects the item (InitMenu)
+};
+
+// ---------------------------------------------------------------------------
+// Menu model.
+
+// Prepares every item (values from defaults, state counts, label lengths,
+// keys; applies state formats); returns the length of the longest label.
+int InitMenu(TextMenu* menu);
+// Returns the text buffers of name and text items to the pool.
+void FreeMenu(TextMenu* menu);
+// The first item of the type, or null.
+TextMenuItem* FindTextMenuItem(TextMenu* menu, int type);
+// 1 when every name item before the first hidden item holds text; else tells
+// the user (25/1011), waits for Return and gives 0.
+int TestNames(TextMenu* menu);
+// Fetches the current state into pStateText; a pick-one item whose state is
+// hidden moves on to the next shown one.
+void UpdateStateSelection(TextMenuItem* item);
+// Marks the k-th state (0-based) hidden or shown.
+void HideStateSelection(TextMenuItem* item, int k);
+void ShowStateSelection(TextMenuItem* item, int k);
+
+// Applies the state format of item index: groups "N" (dim), "H" (hide), "P"
+// (re-evaluate) and "S" (set and restore), for example "H0{4,5} S1{7,3}".
+void ProcessStateFormat(TextMenu* menu, int index);
+// 1 when value is one of the listed values ("*" is any value).
+int TestFormatState(const char* values, int value);
+
+// One condition term "N.V", "+N.V" or "-N.V" for item index: 0 false, 1 true
+// and the named item in mode 0, 2 true and the named item dimmed or hidden.
+int TestState(TextMenu* menu, const char* term, int index);
+// A condition of terms, "A", "!", "(", ")", "&" and "|", evaluated strictly
+// from left to right; 1 or 0.
+int TestStateCondition(TextMenu* menu, const char* condition, int index);
+// The effective value of item index (for a submenu item the submenu to open),
+// or 0.
+MenuValue ValidateMenu(TextMenu* menu, int index);
+
+// Store saved copies (never released by the library) of messages of set 25.
+void NlsTtyMenuCvt(char** out, int number);
+void NlsTtyMenuItemCvt(TextMenuItem* items, int first, int count);
+void NlsTtyMenuItemStateCvt(TextMenuItem* items, int first, int count);
+void NlsTtyMenuItemPromptCvt(TextMenuItem* items, int first, int count);
+
+// ---------------------------------------------------------------------------
+// Line prompts and the pass-phrase reader. Lines are read into LineBuf.
+
+// "question? [y/n] " until the answer begins with "y" (1) or "n" (0); the end
+// of input answers "no".
+int PromptYN(const char* question, ...) ZV_PRINTF(1, 2);
+// The message, then 25/1001; waits for a line (or the end of input).
+void PostMsg(const char* format, ...) ZV_PRINTF(1, 2);
+// Shows prompt and reads a line into buf (4096 bytes) or, without buf, into a
+// new saved string.
+char* PromptUser(const char* prompt, char* buf);
+// 1 when name holds only letters, digits, "_" and "-"; else tells the user
+// (25/1002, 25/1000), waits for a line and gives 0.
+int TestName(const char* name);
+// Reads a phrase of at most 256 characters without echo from /dev/tty (or
+// standard input, prompting on standard error), within 60 seconds for the
+// whole phrase; a saved string. A stop signal while reading prompts again once
+// the process continues; other signals are raised again after the terminal
+// settings and the signal actions are restored.
+char* GetPassPhrase(const char* prompt);
+
+// ---------------------------------------------------------------------------
+// Entry validation. Result codes of ValidateEntry.
+inline constexpr int VALID_OK = 0;
+inline constexpr int VALID_RANGE = 1;     // number out of range, or more than one "."
+inline constexpr int VALID_LENGTH = 2;    // length out of range
+inline constexpr int VALID_CHARACTER = 3; // a character not allowed, a literal missing
+inline constexpr int VALID_FORBIDDEN = 4; // the entry is a forbidden value
+
+// The range texts 25/1003, 25/1004 and 25/1024, fetched at the first
+// validation and kept.
+extern char* pErrIntRange;
+extern char* pErrFloatRange;
+extern char* pErrLongRange;
+
+// Tests entry against format; a mismatch is shown with PostMsg.
+int ValidateEntry(const char* entry, const char* format);
+// Digits only, with a length range "(min,max)" (4 to 4 without spec): 0, 2 or 3.
+int ValidateEntryTty(const char* entry, const char* spec);
+// Null when the length fits "(min,max)"; else the length message in NlsBuf.
+char* ValidateEntryLen(const char* entry, const char* spec);
+// The first character that is not a decimal digit, or 0.
+int ValidateEntryDigit(const char* entry);
+// Reads "(min,max)" or "min,max": min into *min, max returned.
+int getMinMax(const char* spec, int* min);
+
+// ---------------------------------------------------------------------------
+// Screen image: a page composed in memory and sent out whole. Terminal facts
+// come from the terminfo description "vt100".
+struct ScreenImage {
+    int Cols = 0;
+    int Lines = 0;
+    int Unused[8] = {};
+    int CurCol = 0; // write position: 0-based column
+    int CurRow = 0; // 1-based row for WriteString, 0-based for MoveCursor
+    int OvlX = 0;   // overlay box: left column, top row, text width and height
+    int OvlY = 0;
+    int OvlWidth = 0;
+    int OvlHeight = 0;
+    char* pImage = nullptr; // Cols x Lines characters, row after row
+    void* pUnused = nullptr;
+};
+
+// Sets up terminfo and (re)allocates the image; a new image when null.
+ScreenImage* GetTermInfo(ScreenImage* image);
+void ClearScreen(ScreenImage* image);
+void MoveCursor(ScreenImage* image, int x, int y);
+void SetPosition(ScreenImage* image, int x, int y);
+void SetOvlInfo(ScreenImage* image, int x, int y, int w, int h);
+// Fills the part of the rectangle that lies inside the image.
+void FillArea(ScreenImage* image, int x, int y, int w, int h, char c);
+// Formats at most 511 characters into the image at the write position.
+void WriteString(ScreenImage* image, const char* format, ...) ZV_PRINTF(2, 3);
+// Sends the image to standard output, one write per row; the last cell is
+// never written.
+int Refresh(ScreenImage* image);
+// A framed box with text on the terminal; with wait, reads one character.
+void Overlay(ScreenImage* image, const char* text, int wait);
+void NumberScreen(ScreenImage* image);
+
+// ---------------------------------------------------------------------------
+// Menu and pick screens.
+
+// The pick screen's texts (25/201 to 25/205), fetched on the first page drawn
+// and kept: the keep and restore hints (their first characters are the keys),
+// the current selection, the same cut short, the input prompt.
+extern char* QVATTYMENU_SAVE;
+extern char* QVATTYMENU_CANCEL;
+extern char* QVATTYMENU_CURSEL;
+extern char* QVATTYMENU_CURSELTRUNC;
+extern char* QVATTYMENU_OPTION;
+
+// Writes the menu and the selection prompt; returns the number of items.
+int PrintMenu(TextMenu* menu, int width, int titleWidth);
+// Writes the bar that item heads; returns the last item consumed.
+TextMenuItem* PrintMenuBarItem(TextMenuItem* item, int barType, int* index, int* number);
+// Draws the page of states starting at first: the states shown, 0 when the
+// list ended on this page, -1 for a terminal too small or first past the end.
+int PrintPickOneManyScreen(TextMenuItem* item, int* hiddenMask, int first);
+// Widths of the state columns (at most 512) and the widest.
+int GetColumnWidths(ScreenImage* image, TextMenuItem* item, int* widths);
+// Title and the three bottom lines of a pick page.
+void WriteScreenFrame(ScreenImage* image, TextMenuItem* item, const char* selection);

@@ -2,3 +2,5 @@
 #include <zorvo/TextMenu.h>
 
 char flExitTextMenu = 0;
+char flLoadedSettings = 0;
+char* pOption = nullptr;

@@ -1,0 +1,232 @@
+// The pick screen: the states of a pick item in columns on a full-screen page
+// composed in the screen image, with the current states marked "->", the
+// title and the three bottom lines, page after page.
+#include "menu_private.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/NlsUtils.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+char* QVATTYMENU_SAVE = nullptr;
+char* QVATTYMENU_CANCEL = nullptr;
+char* QVATTYMENU_CURSEL = nullptr;
+char* QVATTYMENU_CURSELTRUNC = nullptr;
+char* QVATTYMENU_OPTION = nullptr;
+
+using namespace textmenu;
+
+namespace {
+
+constexpr int kMaxColumns = 512;
+constexpr int kSelectionSize = 64; // at most 63 characters
+constexpr int kFrameLines = 6;     // title, blank, blank and the three bottom lines
+constexpr int kColumnGap = 7;      // " ->", the number and its space
+
+constexpr int kTooSmall = 206;
+constexpr int kTerminalSize = 207;
+constexpr int kSizeNeeded = 208;
+constexpr int kNeededLines = 7;
+
+ScreenImage* image = nullptr;
+int pageFirstColumn = 0;
+int nextFirstColumn = 0;
+char selection[kSelectionSize];
+int widths[kMaxColumns];
+
+char* Fetch(int number) {
+    return NlsFetchString(pDrvCoreDB, nullptr, 0, MENU_SET, number);
+}
+
+void FetchScreenTexts() {
+    if (QVATTYMENU_SAVE)
+        return;
+    QVATTYMENU_SAVE = Fetch(201);
+    QVATTYMENU_CANCEL = Fetch(202);
+    QVATTYMENU_CURSEL = Fetch(203);
+    QVATTYMENU_CURSELTRUNC = Fetch(204);
+    QVATTYMENU_OPTION = Fetch(205);
+}
+
+void AppendSelection(const char* text) {
+    const std::size_t used = std::strlen(selection);
+    std::snprintf(selection + used, sizeof selection - used, "%s", text);
+}
+
+// The state first of pStates, found by passing over first commas; null when
+// there are not that many.
+char* StateStart(TextMenuItem* item, int first) {
+    char* p = item->pStates;
+    for (int n = 0; p && n < first; ++n) {
+        p = std::strchr(p, ',');
+        if (p)
+            ++p;
+    }
+    return p;
+}
+
+// Reports a terminal too small for the page and waits for one character.
+int TooSmall(int need) {
+    Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, kTooSmall);
+    Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, kTerminalSize, image->Cols, image->Lines);
+    Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, kSizeNeeded, need, kNeededLines);
+    std::fflush(stdout);
+    std::getchar();
+    return -1;
+}
+
+} // namespace
+
+int GetColumnWidths(ScreenImage* screen, TextMenuItem* item, int* columnWidths) {
+    if (!screen || !item || !columnWidths || !item->pStates)
+        return 0;
+    const int perColumn = std::min(item->StateCount, screen->Lines - kFrameLines);
+    if (perColumn <= 0)
+        return 0;
+    int widest = 0;
+    int k = 0;
+    for (char* state = GetToken(item->pStates, ","); state; state = GetToken(nullptr, ","), ++k) {
+        const int column = k / perColumn;
+        if (column >= kMaxColumns)
+            break;
+        const int len = static_cast<int>(std::strlen(state));
+        columnWidths[column] = std::max(columnWidths[column], len);
+        widest = std::max(widest, len);
+    }
+    return widest;
+}
+
+void WriteScreenFrame(ScreenImage* screen, TextMenuItem* item, const char* current) {
+    SetPosition(screen, (screen->Cols - item->TextLen) / 2, 1);
+    WriteString(screen, "%s", item->pText);
+    SetPosition(screen, 0, screen->Lines - 2);
+    WriteString(screen, "%s", QVATTYMENU_SAVE);
+    SetPosition(screen, screen->Cols / 2, screen->Lines - 2);
+    WriteString(screen, "%s", QVATTYMENU_CANCEL);
+    SetPosition(screen, 0, screen->Lines - 1);
+    const int room = screen->Cols - static_cast<int>(std::strlen(QVATTYMENU_CURSEL)) + 2;
+    if (static_cast<int>(std::strlen(current)) > room) {
+        char cut[kSelectionSize];
+        std::snprintf(cut, sizeof cut, "%.*s", std::max(room - 3, 0), current);
+        WriteString(screen, QVATTYMENU_CURSELTRUNC, cut);
+    } else {
+        WriteString(screen, QVATTYMENU_CURSEL, current);
+    }
+    SetPosition(screen, 0, screen->Lines);
+    WriteString(screen, "%s", QVATTYMENU_OPTION);
+}
+
+int PrintPickOneManyScreen(TextMenuItem* item, int* hiddenMask, int first) {
+    if (!item || first < 0)
+        return -1;
+    if (first == 0) {
+        image = GetTermInfo(image);
+        pageFirstColumn = 0;
+        FetchScreenTexts();
+        if (hiddenMask)
+            *hiddenMask = 0;
+        const int hintWidth =
+            static_cast<int>(std::strlen(QVATTYMENU_SAVE) + std::strlen(QVATTYMENU_CANCEL));
+        std::fill(std::begin(widths), std::end(widths), 0);
+        const int maxWidth = GetColumnWidths(image, item, widths);
+        const int needWidth = maxWidth / 2 + 20;
+        if (image->Lines - kFrameLines <= 0 || image->Cols < hintWidth || image->Cols < needWidth)
+            return TooSmall(std::max(hintWidth, needWidth));
+    }
+    if (!image)
+        return -1;
+    const int rows = image->Lines - kFrameLines;
+    if (rows <= 0)
+        return -1;
+    if (first > 0)
+        pageFirstColumn = first / rows;
+    char* const start = StateStart(item, first);
+    if (!start)
+        return -1;
+    SetTokenBuf(start);
+
+    ClearScreen(image);
+    SetPosition(image, 0, 0);
+    selection[0] = '\0';
+
+    int used = 0;
+    int n = 0;
+    int column = pageFirstColumn;
+    while (used < image->Cols && column < kMaxColumns && widths[column] != 0) {
+        const int width = widths[column];
+        if (used + width + kColumnGap <= image->Cols) {
+            ++n;
+            used += width + kColumnGap;
+            ++column;
+            continue;
+        }
+        if (n == 0 && used + width / 2 + kColumnGap <= image->Cols) {
+            used = image->Cols;
+            n = 1;
+            ++column;
+        }
+        break;
+    }
+    nextFirstColumn = column;
+
+    int total = item->StateCount > rows * n ? rows * n : item->StateCount - first;
+    const auto value = static_cast<unsigned>(item->Value.Int());
+    int row = 3;
+    int x = 0;
+    column = pageFirstColumn;
+    for (int i = 0; i < total; ++i) {
+        const int pad = n > 1 && i >= rows ? (image->Cols - used) / n : 0;
+        char* state = GetToken(nullptr, ",");
+        if (!state) {
+            total = 0;
+            break;
+        }
+        if (i > 0 && i % rows == 0) {
+            row = 3;
+            x += (column < kMaxColumns ? widths[column] : 0) + kColumnGap;
+            ++column;
+        }
+        const int k = first + i;
+        bool hidden = false;
+        if (state[0] == ' ') {
+            hidden = true;
+            if (hiddenMask && k < MENU_PICKMANY_STATES)
+                *hiddenMask = static_cast<int>(static_cast<unsigned>(*hiddenMask) | 1u << k);
+            ++state;
+        } else if (state[0] == '_') {
+            ++state;
+        }
+        const bool current =
+            item->Type == MENUITEM_PICKMANY ? PickBit(value, k) : item->Value.Int() == k;
+        if (current) {
+            if (item->Type == MENUITEM_PICKMANY) {
+                AppendSelection(state);
+                AppendSelection(" ");
+            } else {
+                std::snprintf(selection, sizeof selection, "%s", state);
+            }
+            SetPosition(image, x + pad, row);
+            WriteString(image, " ->");
+        }
+        if (!hidden) {
+            SetPosition(image, x + pad + 4, row);
+            WriteString(image, "%2d) ", k + 1);
+        }
+        // The label starts at x + pad + 8; the room is what is left of the
+        // row from there, so that a cut label never runs into the next row.
+        SetPosition(image, x + pad + 8, row);
+        const int avail = image->Cols - 8 - (x + pad);
+        const int len = static_cast<int>(std::strlen(state));
+        if (avail > 0 && avail < len && i < rows)
+            WriteString(image, "%.*s...", std::max(avail - 3, 0), state);
+        else
+            WriteString(image, "%s", state);
+        ++row;
+    }
+    WriteScreenFrame(image, item, selection);
+    Refresh(image);
+    MoveCursor(image, static_cast<int>(std::strlen(QVATTYMENU_OPTION)), image->Lines - 1);
+    std::fflush(stdout);
+    return total;
+}

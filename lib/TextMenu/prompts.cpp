@@ -1,0 +1,90 @@
+// Line prompts: the yes/no question, a message that waits for Return, a free
+// text question and the check of a name's characters. Lines are read into
+// LineBuf; the end of input never makes a prompt ask for ever.
+#include "menu_private.h"
+#include <zorvo/NlsUtils.h>
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+using namespace textmenu;
+
+namespace {
+
+constexpr int kQuestionSize = 4096;
+constexpr const char kYesNo[] = "? [y/n] ";
+
+} // namespace
+
+int PromptYN(const char* question, ...) {
+    // The question and its suffix form one format; a question too long for
+    // the buffer is written whole, followed by the suffix.
+    char format[kQuestionSize];
+    const bool fits = std::strlen(question) + sizeof kYesNo <= sizeof format;
+    if (fits)
+        std::snprintf(format, sizeof format, "%s%s", question, kYesNo);
+    va_list ap;
+    va_start(ap, question);
+    int answer = 0;
+    for (;;) {
+        va_list again;
+        va_copy(again, ap);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+        std::vprintf(fits ? format : question, again);
+#pragma GCC diagnostic pop
+        va_end(again);
+        if (!fits)
+            std::fputs(kYesNo, stdout);
+        std::fflush(stdout);
+        if (!Gets(LineBuf, LINE_BUF_SIZE)) {
+            answer = 0; // the end of input answers "no"
+            break;
+        }
+        if (LineBuf[0] == 'y' || LineBuf[0] == 'n') {
+            answer = LineBuf[0] == 'y';
+            break;
+        }
+    }
+    va_end(ap);
+    return answer;
+}
+
+void PostMsg(const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    std::vprintf(format, ap);
+    va_end(ap);
+    Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, 1001);
+    std::fflush(stdout);
+    Gets(LineBuf, LINE_BUF_SIZE);
+}
+
+char* PromptUser(const char* prompt, char* buf) {
+    PutPlainFormat(prompt);
+    std::fflush(stdout);
+    if (buf) {
+        Gets(buf, LINE_BUF_SIZE);
+        return buf;
+    }
+    char line[1024];
+    if (!Gets(line, sizeof line))
+        line[0] = '\0';
+    return SaveStr_(line);
+}
+
+int TestName(const char* name) {
+    for (const char* p = name ? name : ""; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (std::isalnum(c) || c == '_' || c == '-')
+            continue;
+        Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, 1002, *p);
+        Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, 1000);
+        std::fflush(stdout);
+        Gets(LineBuf, LINE_BUF_SIZE);
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,67 @@
+// Line prompts: the yes/no question, the message that waits for Return, the
+// free-text question and the name check, with what the user sees and how each
+// ends when the input ends.
+#include "menu_support.h"
+#include <zorvo/MemMgr.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+TEST(MenuPrompts, YesNoQuestion) {
+    struct Case {
+        const char* input;
+        const char* out;
+    } const cases[] = {
+        {"Y\nyes\n", "Remove lp0? [y/n] Remove lp0? [y/n] =1"},
+        {"\nno\n", "Remove lp0? [y/n] Remove lp0? [y/n] =0"},
+        {"maybe\n", "Remove lp0? [y/n] Remove lp0? [y/n] =0"}, // then the input ends
+        {"", "Remove lp0? [y/n] =0"},
+    };
+    for (const Case& c : cases) {
+        const ChildResult r =
+            InMenuChild([] { std::printf("=%d", PromptYN("Remove %s", "lp0")); }, c.input);
+        EXPECT_EQ(r.out, c.out) << c.input;
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+TEST(MenuPrompts, AQuestionLongerThanItsBufferIsShownWhole) {
+    static const std::string question(5000, 'q');
+    const ChildResult r =
+        InMenuChild([] { std::printf("=%d", PromptYN("%s%s", question.c_str(), " %d")); }, "y\n");
+    EXPECT_EQ(r.out, question + " %d? [y/n] =1");
+    const ChildResult fits = InMenuChild(
+        [] { std::printf("=%d", PromptYN("%s", std::string(4000, 'w').c_str())); }, "n\n");
+    EXPECT_EQ(fits.out, std::string(4000, 'w') + "? [y/n] =0");
+}
+
+TEST(MenuPrompts, MessageUserAndNames) {
+    const ChildResult r = InMenuChild(
+        [] {
+            PostMsg("Done %d", 3);
+            std::printf("[%s]", LineBuf);
+            char* const saved = PromptUser("Name (%%): ", nullptr);
+            char buf[LINE_BUF_SIZE];
+            PromptUser("Again: ", buf);
+            std::printf("[%s][%s]\n", saved, buf);
+            PutMem(saved);
+            std::printf("%d", TestName("my-printer_2"));
+            std::printf("%d", TestName("my printer"));
+            std::printf("%d", TestName("x.y")); // the input has ended
+            PostMsg("%s", "end");
+        },
+        "ok\nlp0\nlp1\n\n");
+    EXPECT_EQ(r.out, "Done 3\nPress <Return> to continue [ok]Name (%): Again: [lp0][lp1]\n1"
+                     "\n' ' is not a valid name character. \nOnly alphanumeric character, '-', "
+                     "and '_' are valid: \nPress <Return> to continue0"
+                     "\n'.' is not a valid name character. \nOnly alphanumeric character, '-', "
+                     "and '_' are valid: \nPress <Return> to continue0"
+                     "end\nPress <Return> to continue ");
+    EXPECT_EQ(r.status, 0);
+}
+
+} // namespace
