@@ -15,16 +15,16 @@ int RoundedSize(int n) {
     return (n / MEM_NODE_SIZE + 1) * MEM_NODE_SIZE;
 }
 
-bool IsDedicated(const MemBlock* b) {
+bool IsDedicated(const PoolBlock* b) {
     return b->Size > MEM_BLOCK_SIZE;
 }
 
-int NodeIndex(const MemBlock* b, const void* p) {
+int NodeIndex(const PoolBlock* b, const void* p) {
     return static_cast<int>((static_cast<const char*>(p) - b->pMemory) / MEM_NODE_SIZE);
 }
 
 // Takes count nodes from first on in an ordinary block.
-void TakeNodes(MemBlock* b, int first, int count) {
+void TakeNodes(PoolBlock* b, int first, int count) {
     std::memset(b->MAT + first, 'U', static_cast<std::size_t>(count));
     memidx::MarkUsed(b, first, count);
     b->FreeNodeCount -= count;
@@ -33,7 +33,7 @@ void TakeNodes(MemBlock* b, int first, int count) {
 }
 
 // Gives count nodes from first on back to the block.
-void ReleaseNodes(MemBlock* b, int first, int count) {
+void ReleaseNodes(PoolBlock* b, int first, int count) {
     std::memset(b->MAT + first, ' ', static_cast<std::size_t>(count));
     memidx::MarkFree(b, first, count);
     b->FreeNodeCount += count;
@@ -42,7 +42,7 @@ void ReleaseNodes(MemBlock* b, int first, int count) {
         memidx::SetMaxRun(b, run);
 }
 
-void* AllocateIn(MemBlock* b, int i, int k) {
+void* AllocateIn(PoolBlock* b, int i, int k) {
     TakeNodes(b, i, k);
     char* p = b->pMemory + MEM_NODE_SIZE * i;
     b->Nodes[i] = {static_cast<std::uint16_t>(k), p};
@@ -56,7 +56,7 @@ void* GetDedicated(int size) {
         (static_cast<long>(size) + MEM_BLOCK_SIZE - 1) / MEM_BLOCK_SIZE * MEM_BLOCK_SIZE;
     if (area > INT_MAX)
         return nullptr;
-    MemBlock* b = GetNewBlock(static_cast<int>(area));
+    PoolBlock* b = AsPool(GetNewBlock(static_cast<int>(area)));
     if (!b)
         return nullptr;
     std::memset(b->pMemory, 0, static_cast<std::size_t>(size));
@@ -69,7 +69,7 @@ void* GetDedicated(int size) {
 }
 
 // The allocation that starts at p in block b: true when p is one.
-bool IsAllocationStart(const MemBlock* b, const void* p) {
+bool IsAllocationStart(const PoolBlock* b, const void* p) {
     if (IsDedicated(b))
         return p == b->pMemory;
     const MemNode& node = b->Nodes[NodeIndex(b, p)];
@@ -87,20 +87,20 @@ void* GetMem(int n) {
     const int k = size / MEM_NODE_SIZE;
     // Blocks whose MaxRun says they may hold k free nodes, in list order; a
     // block that has no such run after all learns it.
-    while (MemBlock* b = memidx::FirstCandidate(k)) {
+    while (PoolBlock* b = memidx::FirstCandidate(k)) {
         const int i = memidx::FindFreeRun(b, k);
         if (i >= 0)
             return AllocateIn(b, i, k);
         memidx::SetMaxRun(b, k - 1);
     }
-    MemBlock* b = GetNewBlock(size);
+    PoolBlock* b = AsPool(GetNewBlock(size));
     if (!b)
         return nullptr;
     return AllocateIn(b, memidx::FindFreeRun(b, k), k);
 }
 
 void PutMem(void* p) {
-    MemBlock* b = FindBlock(p);
+    PoolBlock* b = AsPool(FindBlock(p));
     if (!b)
         return;
     if (IsDedicated(b)) {
@@ -123,7 +123,7 @@ void* AdjustMem(void* p, int n) {
             PutMem(p);
         return nullptr;
     }
-    MemBlock* b = FindBlock(p);
+    PoolBlock* b = AsPool(FindBlock(p));
     if (!p || !b)
         return GetMem(n);
     if (!IsAllocationStart(b, p) || n > INT_MAX - MEM_NODE_SIZE)

@@ -61,7 +61,7 @@ int LongestOnes(std::uint64_t x) {
     return len;
 }
 
-void ComputeWords(MemBlock* b, int firstWord, int lastWord) {
+void ComputeWords(PoolBlock* b, int firstWord, int lastWord) {
     for (int w = firstWord; w <= lastWord; ++w) {
         const std::uint64_t free = ~b->FreeMap[w];
         b->WordHead[w] = static_cast<std::uint8_t>(std::countr_one(free));
@@ -70,7 +70,7 @@ void ComputeWords(MemBlock* b, int firstWord, int lastWord) {
     }
 }
 
-void Mark(MemBlock* b, int first, int count, bool used) {
+void Mark(PoolBlock* b, int first, int count, bool used) {
     SetBits(b->FreeMap, first, count, used);
     ComputeWords(b, first / 64, (first + count - 1) / 64);
 }
@@ -141,7 +141,7 @@ int PrevUsed(const std::uint64_t* map, int pos) {
 
 } // namespace
 
-void InitRuns(MemBlock* b) {
+void InitRuns(PoolBlock* b) {
     std::fill(std::begin(b->FreeMap), std::end(b->FreeMap), 0);
     std::fill(std::begin(b->WordHead), std::end(b->WordHead), 0);
     std::fill(std::begin(b->WordTail), std::end(b->WordTail), 0);
@@ -150,14 +150,14 @@ void InitRuns(MemBlock* b) {
     b->MaxRun = MEM_BLOCK_NODES;
 }
 
-void MarkUsed(MemBlock* b, int first, int count) {
+void MarkUsed(PoolBlock* b, int first, int count) {
     Mark(b, first, count, true);
 }
-void MarkFree(MemBlock* b, int first, int count) {
+void MarkFree(PoolBlock* b, int first, int count) {
     Mark(b, first, count, false);
 }
 
-int FindFreeRun(const MemBlock* b, int k) {
+int FindFreeRun(const PoolBlock* b, int k) {
     if (k > 64) {
         // Long runs: walk the free runs from the start.
         int pos = 0;
@@ -185,7 +185,7 @@ int FindFreeRun(const MemBlock* b, int k) {
     return -1;
 }
 
-int FreeRunAround(const MemBlock* b, int i) {
+int FreeRunAround(const PoolBlock* b, int i) {
     return NextWithState(b->FreeMap, i, true) - (PrevUsed(b->FreeMap, i) + 1);
 }
 

@@ -1,5 +1,6 @@
 // The pool's edge cases: sizes and node counts, first fit, release of empty
 // blocks, zero-filled memory, resizing, failures and the dump.
+#include "../../lib/MemMgr/pool_private.h" // the pool's test hooks
 #include "child.h"
 #include <zorvo/MemMgr.h>
 
@@ -7,6 +8,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -224,6 +227,26 @@ TEST(Pool, WorksOnHeapMemoryWithoutTheZeroDevice) {
         PutMem(p);
     PutMem(big);
     EXPECT_EQ(pMemB, nullptr);
+}
+
+TEST(Pool, ZeroDeviceIsNotInheritedByCommands) {
+    // The descriptor of the zero device stays open for the life of the
+    // process; no program that the process starts may inherit it. A
+    // dedicated block always asks the system for memory.
+    pMemZeroDevice = "/dev/zero";
+    void* p = GetMem(70000);
+    ASSERT_NE(p, nullptr);
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(entry.path(), ec) != "/dev/zero")
+            continue;
+        ++found;
+        const int fd = std::stoi(entry.path().filename().string());
+        EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << "descriptor " << fd;
+    }
+    EXPECT_EQ(found, 1);
+    PutMem(p);
 }
 
 TEST(Pool, DumpShowsEveryBlock) {
