@@ -23,23 +23,36 @@ int NodeIndex(const PoolBlock* b, const void* p) {
     return static_cast<int>((static_cast<const char*>(p) - b->pMemory) / MEM_NODE_SIZE);
 }
 
+// Sets count MAT entries from first on to state; short runs, the common
+// case, without a call.
+void SetMAT(PoolBlock* b, int first, int count, char state) {
+    if (count <= 8) {
+        for (int i = 0; i < count; ++i)
+            b->MAT[first + i] = state;
+        return;
+    }
+    std::memset(b->MAT + first, state, static_cast<std::size_t>(count));
+}
+
 // Takes count nodes from first on in an ordinary block.
 void TakeNodes(PoolBlock* b, int first, int count) {
-    std::memset(b->MAT + first, 'U', static_cast<std::size_t>(count));
+    SetMAT(b, first, count, 'U');
     memidx::MarkUsed(b, first, count);
     b->FreeNodeCount -= count;
-    if (b->MaxRun > b->FreeNodeCount)
-        memidx::SetMaxRun(b, b->FreeNodeCount);
 }
 
 // Gives count nodes from first on back to the block.
 void ReleaseNodes(PoolBlock* b, int first, int count) {
-    std::memset(b->MAT + first, ' ', static_cast<std::size_t>(count));
-    memidx::MarkFree(b, first, count);
+    SetMAT(b, first, count, ' ');
+    const int inWord = memidx::MarkFree(b, first, count);
     b->FreeNodeCount += count;
-    const int run = memidx::FreeRunAround(b, first);
-    if (run > b->MaxRun)
-        memidx::SetMaxRun(b, run);
+    // MaxRun only bounds the longest run from above: it needs raising only
+    // where the freed run may exceed it.
+    if (b->MaxRun < b->FreeNodeCount) {
+        const int run = inWord >= 0 ? inWord : memidx::FreeRunAround(b, first);
+        if (run > b->MaxRun)
+            memidx::SetMaxRun(b, run);
+    }
 }
 
 void* AllocateIn(PoolBlock* b, int i, int k) {
@@ -86,7 +99,15 @@ void* GetMem(int n) {
         return GetDedicated(size);
     const int k = size / MEM_NODE_SIZE;
     // Blocks whose MaxRun says they may hold k free nodes, in list order; a
-    // block that has no such run after all learns it.
+    // block that has no such run after all learns it. The head of the list,
+    // when it may hold them, is the first such block.
+    PoolBlock* const head = AsPool(pMemB);
+    if (head && !IsDedicated(head) && head->MaxRun >= k) {
+        const int i = memidx::FindFreeRun(head, k);
+        if (i >= 0)
+            return AllocateIn(head, i, k);
+        memidx::SetMaxRun(head, k - 1);
+    }
     while (PoolBlock* b = memidx::FirstCandidate(k)) {
         const int i = memidx::FindFreeRun(b, k);
         if (i >= 0)

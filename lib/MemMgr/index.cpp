@@ -95,7 +95,7 @@ bool Rebuild() {
     for (PoolBlock* b = AsPool(pMemB); b; b = AsPool(b->pNext))
         if (b->Size <= MEM_BLOCK_SIZE)
             ++live;
-    int capacity = 64;
+    int capacity = 8;
     while (capacity < 2 * (live + 1))
         capacity *= 2;
     const std::size_t bytes = std::size_t(capacity) * 2 * sizeof(std::int32_t) +
