@@ -26,9 +26,14 @@ int NodeIndex(const PoolBlock* b, const void* p) {
 // Sets count MAT entries from first on to state; short runs, the common
 // case, without a call.
 void SetMAT(PoolBlock* b, int first, int count, char state) {
-    if (count <= 8) {
-        for (int i = 0; i < count; ++i)
-            b->MAT[first + i] = state;
+    if (count < 8 && first + 8 <= MEM_BLOCK_NODES + 1) {
+        // Eight entries read, the first count of them replaced, written back.
+        std::uint64_t entries;
+        std::memcpy(&entries, b->MAT + first, sizeof entries);
+        const std::uint64_t mask = (std::uint64_t{1} << (8 * count)) - 1;
+        const std::uint64_t fill = 0x0101010101010101u * static_cast<unsigned char>(state);
+        entries = (entries & ~mask) | (fill & mask);
+        std::memcpy(b->MAT + first, &entries, sizeof entries);
         return;
     }
     std::memset(b->MAT + first, state, static_cast<std::size_t>(count));

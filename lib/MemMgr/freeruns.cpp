@@ -41,17 +41,24 @@ template <bool used> int Mark(PoolBlock* b, int first, int count) {
         const unsigned bit = f % 64;
         const unsigned n = c < 64 - bit ? c : 64 - bit;
         const std::uint64_t mask = (n == 64 ? kAll : ((std::uint64_t{1} << n) - 1)) << bit;
+        const std::uint64_t before = ~b->FreeMap[w];
         const std::uint64_t word = used ? (b->FreeMap[w] | mask) : (b->FreeMap[w] & ~mask);
         b->FreeMap[w] = word;
         const std::uint64_t free = ~word;
         b->WordHead[w] = static_cast<std::uint8_t>(std::countr_one(free));
         b->WordTail[w] = static_cast<std::uint8_t>(std::countl_one(free));
-        if (!used) {
-            // The run through the freed bits: from bit - left to end + right.
-            const unsigned end = bit + n;
-            const int right = end == 64 ? 0 : std::countr_one(free >> end);
-            const int left = bit == 0 ? 0 : std::countl_one(free << (64 - bit));
-            const int run = left + static_cast<int>(n) + right;
+        // The free run through the marked bits (free ones: after, used ones:
+        // before the marking): from bit - left to end + right.
+        const std::uint64_t around = used ? before : free;
+        const unsigned end = bit + n;
+        const int right = end == 64 ? 0 : std::countr_one(around >> end);
+        const int left = bit == 0 ? 0 : std::countl_one(around << (64 - bit));
+        const int run = left + static_cast<int>(n) + right;
+        if (used) {
+            // Only taking from the longest run can shorten the longest.
+            if (run >= b->WordMax[w])
+                b->WordMax[w] = static_cast<std::uint8_t>(LongestOnes(free));
+        } else {
             if (run > b->WordMax[w])
                 b->WordMax[w] = static_cast<std::uint8_t>(run);
             if (oneWord && static_cast<unsigned>(left) < bit &&
