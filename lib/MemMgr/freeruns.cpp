@@ -25,12 +25,12 @@ void ComputeEnds(PoolBlock* b, int w) {
     b->WordTail[w] = static_cast<std::uint8_t>(std::countl_one(free));
 }
 
-// Marks nodes used or free. WordMax stays an upper bound of the longest
-// free run of its word: taking nodes cannot lengthen a run, so it is left as
-// it is (FindFreeRun tightens it when it meets a word that falls short);
-// freeing nodes raises it to the run they now belong to. Returns, for freed
-// nodes, the length of the free run they now belong to when that run lies
-// inside one word, away from both of its ends; else -1.
+// Marks nodes used or free and keeps the summaries of their words exact.
+// The longest free run of a word changes only through the run the marked
+// nodes belong to: freeing lengthens it, and taking nodes can shorten the
+// longest only when it takes them from that one, which is then looked for
+// anew. Returns, for freed nodes, the length of the free run they now belong
+// to when that run lies inside one word, away from both of its ends; else -1.
 template <bool used> int Mark(PoolBlock* b, int first, int count) {
     auto f = static_cast<unsigned>(first);
     auto c = static_cast<unsigned>(count);
@@ -71,7 +71,7 @@ template <bool used> int Mark(PoolBlock* b, int first, int count) {
     return inWord;
 }
 
-// The lowest bit at which k set bits start in x, k at most 64; 64 if none.
+// The lowest bit at which k set bits start in x, k at most 64; x must hold one.
 int FirstRunInWord(std::uint64_t x, int k) {
     int len = 1;
     while (len * 2 <= k) {
@@ -188,7 +188,7 @@ int MarkFree(PoolBlock* b, int first, int count) {
     return Mark<false>(b, first, count);
 }
 
-int FindFreeRun(PoolBlock* b, int k) {
+int FindFreeRun(const PoolBlock* b, int k) {
     if (k > 64) {
         // Long runs: walk the free runs from the start.
         int pos = 0;
@@ -205,23 +205,15 @@ int FindFreeRun(PoolBlock* b, int k) {
     }
     // A run of k starts either inside a word (that word's longest run is long
     // enough) or at the free end of a word and goes on into the next one.
-    // A word whose bound promised too much learns its longest run.
-    std::uint32_t inside = AtLeast(b->WordMax, nullptr, k);
+    const std::uint32_t inside = AtLeast(b->WordMax, nullptr, k);
     const std::uint32_t across = AtLeast(b->WordTail, b->WordHead + 1, k);
+    const int w1 = inside ? std::countr_zero(inside) : kWords;
     const int w2 = across ? std::countr_zero(across) : kWords;
-    for (;;) {
-        const int w1 = inside ? std::countr_zero(inside) : kWords;
-        if (w2 < w1)
-            return 64 * w2 + 64 - b->WordTail[w2];
-        if (w1 == kWords)
-            return -1;
-        const std::uint64_t free = ~b->FreeMap[w1];
-        const int bit = FirstRunInWord(free, k);
-        if (bit < 64)
-            return 64 * w1 + bit;
-        b->WordMax[w1] = static_cast<std::uint8_t>(LongestOnes(free));
-        inside &= inside - 1;
-    }
+    if (w2 < w1)
+        return 64 * w2 + 64 - b->WordTail[w2];
+    if (w1 < kWords)
+        return 64 * w1 + FirstRunInWord(~b->FreeMap[w1], k);
+    return -1;
 }
 
 int FreeRunAround(const PoolBlock* b, int i) {

@@ -28,7 +28,7 @@ void MarkUsed(PoolBlock* b, int first, int count);
 // it lies inside one word of the bitmap, away from its ends; else -1.
 int MarkFree(PoolBlock* b, int first, int count);
 // Lowest node at which k free nodes start, or -1.
-int FindFreeRun(PoolBlock* b, int k);
+int FindFreeRun(const PoolBlock* b, int k);
 // Bit w of the result is set when a[w] + b[w] >= k, for the 32 words of a
 // block's bitmap; b may be null; the sums must fit in a byte. AtLeast uses
 // vector instructions where the machine has them, AtLeastScalar never.
