@@ -60,10 +60,18 @@ void ReleaseNodes(PoolBlock* b, int first, int count) {
     }
 }
 
+// Records that an allocation of k nodes starts at node i (k = 0: none does),
+// in the block's Nodes and in the allocator's compact copy of their counts.
+void SetStart(PoolBlock* b, int i, int k) {
+    b->Nodes[i] =
+        k ? MemNode{static_cast<std::uint16_t>(k), b->pMemory + MEM_NODE_SIZE * i} : MemNode{};
+    b->Counts[i] = static_cast<std::uint16_t>(k);
+}
+
 void* AllocateIn(PoolBlock* b, int i, int k) {
     TakeNodes(b, i, k);
     char* p = b->pMemory + MEM_NODE_SIZE * i;
-    b->Nodes[i] = {static_cast<std::uint16_t>(k), p};
+    SetStart(b, i, k);
     std::memset(p, 0, static_cast<std::size_t>(k) * MEM_NODE_SIZE);
     return p;
 }
@@ -133,11 +141,14 @@ void PutMem(void* p) {
         FreeBlock(b);
         return;
     }
-    const int i = NodeIndex(b, p);
-    MemNode& node = b->Nodes[i];
-    if (node.NodeCount != 0 && node.pAddr == p) {
-        ReleaseNodes(b, i, node.NodeCount);
-        node = {};
+    // The compact counts say whether an allocation starts at p: one starts
+    // at node i exactly when its count is set, at pMemory + 32 * i.
+    const std::ptrdiff_t offset = static_cast<const char*>(p) - b->pMemory;
+    const int i = static_cast<int>(offset / MEM_NODE_SIZE);
+    const int count = b->Counts[i];
+    if (count != 0 && offset % MEM_NODE_SIZE == 0) {
+        ReleaseNodes(b, i, count);
+        SetStart(b, i, 0);
     }
     if (b->FreeNodeCount == MEM_BLOCK_NODES)
         FreeBlock(b);
@@ -179,14 +190,13 @@ void* AdjustMem(void* p, int n) {
 
     const int i = NodeIndex(b, p);
     const int k = size / MEM_NODE_SIZE;
-    MemNode& node = b->Nodes[i];
-    const int m = node.NodeCount;
+    const int m = b->Counts[i];
     if (k == m)
         return p;
     if (k < m) {
         const int d = m - k;
         std::memset(area + MEM_NODE_SIZE * k, 0, static_cast<std::size_t>(d) * MEM_NODE_SIZE);
-        node.NodeCount = static_cast<std::uint16_t>(k);
+        SetStart(b, i, k);
         ReleaseNodes(b, i + k, d);
         return p;
     }
@@ -194,7 +204,7 @@ void* AdjustMem(void* p, int n) {
     if (i + k <= MEM_BLOCK_NODES && TestMAT(b->MAT + i + m, ' ', d)) {
         TakeNodes(b, i + m, d);
         std::memset(area + MEM_NODE_SIZE * m, 0, static_cast<std::size_t>(d) * MEM_NODE_SIZE);
-        node.NodeCount = static_cast<std::uint16_t>(k);
+        SetStart(b, i, k);
         return p;
     }
     if (i - d >= 0 && TestMAT(b->MAT + i - d, ' ', d)) {
@@ -202,8 +212,8 @@ void* AdjustMem(void* p, int n) {
         char* q = b->pMemory + MEM_NODE_SIZE * (i - d);
         std::memmove(q, area, static_cast<std::size_t>(m) * MEM_NODE_SIZE);
         std::memset(q + MEM_NODE_SIZE * m, 0, static_cast<std::size_t>(d) * MEM_NODE_SIZE);
-        b->Nodes[i - d] = {static_cast<std::uint16_t>(k), q};
-        node = {};
+        SetStart(b, i - d, k);
+        SetStart(b, i, 0);
         return q;
     }
     char* q = static_cast<char*>(GetMem(size));

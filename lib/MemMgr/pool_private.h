@@ -17,12 +17,13 @@ struct PoolBlock : MemBlock {
     alignas(16) std::uint8_t WordHead[48];
     alignas(16) std::uint8_t WordTail[48];
     alignas(16) std::uint8_t WordMax[48];
-    std::int32_t MaxRun;       // no run of free nodes of the block is longer
-    std::int32_t Slot;         // position in the placement index
-    std::int32_t HeaderLength; // bytes obtained for this header
-    std::int32_t MemoryLength; // bytes obtained for the data area
-    std::uint8_t HeaderMapped; // 1: header is a mapping, 0: heap memory
-    std::uint8_t MemoryMapped; // 1: data area is a mapping, 0: heap memory
+    std::uint16_t Counts[MEM_BLOCK_NODES]; // Nodes[i].NodeCount, packed for lookups
+    std::int32_t MaxRun;                   // no run of free nodes of the block is longer
+    std::int32_t Slot;                     // position in the placement index
+    std::int32_t HeaderLength;             // bytes obtained for this header
+    std::int32_t MemoryLength;             // bytes obtained for the data area
+    std::uint8_t HeaderMapped;             // 1: header is a mapping, 0: heap memory
+    std::uint8_t MemoryMapped;             // 1: data area is a mapping, 0: heap memory
 };
 
 inline PoolBlock* AsPool(MemBlock* b) {
