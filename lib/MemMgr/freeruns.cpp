@@ -129,10 +129,13 @@ int LongestOnes(std::uint64_t x) {
     const std::uint64_t r32 = r16 & (r16 >> 16);
     std::uint64_t starts = kAll; // where runs of at least len start
     int len = 0;
+    // Masks instead of branches: whether a step finds a longer run is as
+    // good as random.
     const auto step = [&](std::uint64_t r, int size) {
         const std::uint64_t longer = starts & (r >> len);
-        starts = longer ? longer : starts;
-        len += longer ? size : 0;
+        const std::uint64_t found = std::uint64_t{0} - static_cast<std::uint64_t>(longer != 0);
+        starts = (longer & found) | (starts & ~found);
+        len += size & static_cast<int>(found);
     };
     step(r32, 32);
     step(r16, 16);
