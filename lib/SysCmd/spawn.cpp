@@ -1,7 +1,7 @@
 // Starting programs for the runner: the table's shell with a command, or a
 // table tool itself when its command line needs no shell. Both are started
-// and waited for the way system() does it (the caller ignores SIGINT and
-// SIGQUIT and blocks SIGCHLD meanwhile; the program gets them at their
+// and waited for the way system() does it (SIGINT and SIGQUIT do not end
+// the caller meanwhile, SIGCHLD is blocked; the program gets them at their
 // defaults). A tool started directly sees what it would see under the shell:
 // the same words, the runner's redirections, the environment the shell hands
 // on, and the same end: a tool killed by a signal is reported as the shell
