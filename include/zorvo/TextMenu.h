@@ -284,3 +284,39 @@ int PrintPickOneManyScreen(TextMenuItem* item, int* hiddenMask, int first);
 int GetColumnWidths(ScreenImage* image, TextMenuItem* item, int* widths);
 // Title and the three bottom lines of a pick page.
 void WriteScreenFrame(ScreenImage* image, TextMenuItem* item, const char* selection);
+
+// ---------------------------------------------------------------------------
+// The menu loop, selections and settings files.
+//
+// A settings file holds the values of a menu tree as text, one line each:
+// "index[value] type mode" for pick-one, name, text, integer and float items
+// (floats with three decimals), and "index{" ... "}" around the lines of a
+// submenu. A text value comes back up to its first blank.
+
+// Runs the whole dialogue of menu (submenus included) until the user leaves
+// it. With settingsFile its values are loaded from that file first; a file
+// that cannot be read runs the action of the first MENUITEM_LEAVE item
+// instead of the menu. Not interactive: the values are loaded and OnApply is
+// called, without a dialogue. The end of standard input while the menu waits
+// for a selection ends the program (25/1016). Returns 0.
+int RunMenu(TextMenu* menu, const char* settingsFile, int interactive);
+// Finds the item that the selection line in LineBuf names among the first
+// count items (a number or a letter) and sets pOption; 1 + its index, or 0
+// when nothing was selected or a command ("h" help, "s" store) was carried
+// out.
+int FindSelection(TextMenu* menu, int count);
+// Carries out the selection of item index with the option text of the
+// selection line; 1 when a value changed or an action succeeded, else 0.
+int ProcessSelection(TextMenu* menu, int index, const char* option);
+// The pick screen dialogue of pick item index; option is taken as the first
+// answer when it is not empty.
+void ProcessStateValue(TextMenu* menu, int index, const char* option);
+// Writes the menu's value lines and submenu blocks to pOut.
+void StoreMenu(TextMenu* menu);
+// Reads value lines for menu from the current input file (pIn).
+void LoadMenu(TextMenu* menu);
+// Stores the values of menu into the settings file path, replacing it only
+// once the new content is complete (an existing file keeps its mode, owner
+// and group; a new one gets 0666 less the umask). 1 when stored; else 0
+// after a message on standard error.
+int StoreMenuFile(TextMenu* menu, const char* path);

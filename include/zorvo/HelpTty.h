@@ -1,0 +1,40 @@
+// The help menu: help files of the help viewer (html.h) shown as a menu of the
+// menu framework (TextMenu.h). Its first item is the text of the current
+// page, then one numbered item for each link of the page, then a bar with
+// Exit Help, Contents and Back. A menu with MENUFLAG_HELP opens it on "h"
+// with the help file that pTtyHtmlName, pTtyHtmlData and pTtyHtmlTitle name.
+//
+// The labels of the commands and the title come from the message catalogue
+// (sets 20 and 30 of pDrvCoreDB). The item array and the link labels come
+// from the memory pool; the array grows with the largest page shown and stays
+// for later help displays.
+#pragma once
+
+#include <zorvo/TextMenu.h>
+
+// The help file of the program's menus: its path, its text in memory (null to
+// read the file) and a title (help is shown only when it is set). Set by the
+// program that uses the library.
+extern char* pTtyHtmlName;
+extern char* pTtyHtmlData;
+extern char* pTtyHtmlTitle;
+
+// The help menu (flags 0x01c1), its item array of HelpMenuItemCnt items, and
+// the six items behind the links: two bars, Exit Help, Contents, Back and the
+// terminator.
+extern TextMenu HelpMenu;
+extern TextMenuItem* HelpMenuItems;
+extern int HelpMenuItemCnt;
+extern TextMenuItem HelpCommonItems[6];
+
+// Reads the help file (or content) and runs the help menu until the user
+// leaves it; nothing happens when path or title is null or the file cannot
+// be read (HtmlHelp says why).
+void TtyHtmlHelp(const char* path, const char* content, const char* title);
+// Rebuilds HelpMenuItems and the title for the current page.
+void TtyHelpBuildMenuItems();
+// Actions of the help menu's items: follow the item's link, go to the first
+// page, go back one step. Each rebuilds the items and returns 0.
+int TtyHelpGotoLink(TextMenu* menu, TextMenuItem* item);
+int TtyHelpContents(TextMenu* menu, TextMenuItem* item);
+int TtyHelpBack(TextMenu* menu, TextMenuItem* item);

@@ -1,0 +1,327 @@
+// The menu loop: a menu drawn, a selection line read and dispatched (numbers,
+// letters, "h" for help, "s" to store the settings), the items carried out by
+// type (actions, submenus, toggles, pick screens, entries), and the leave
+// dialogue with its save question. The end of standard input never makes a
+// question ask for ever: a question takes its safe answer, the selection
+// prompt ends the program.
+#include "menu_private.h"
+#include <zorvo/HelpTty.h>
+#include <zorvo/MemMgr.h>
+#include <zorvo/NlsUtils.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using namespace textmenu;
+
+namespace {
+
+constexpr int kEndOfInput = 1016;
+constexpr int kReturnToParent = 1017;
+constexpr int kExitProgram = 1018;
+
+constexpr char kSettingsNamePrompt[] = "Enter the settings file name: ";
+// An absolute path of letters, digits, "-", "_" and "/", 1 to 255 characters.
+constexpr char kSettingsNameFormat[] = "/A(1,255)+-+_+/";
+constexpr char kStoreExitFile[] = ".settings";
+
+constexpr int kTextValueMax = MENU_TEXT_SIZE - 1;
+
+char emptyOption[] = "";
+
+void CallOnShow(TextMenu* menu) {
+    if (menu->OnShow)
+        menu->OnShow(menu);
+}
+
+void CallOnApply(TextMenu* menu) {
+    if (menu->OnApply)
+        menu->OnApply(menu);
+}
+
+// The length of the first line of the title.
+int TitleWidth(const TextMenu* menu) {
+    const char* const title = menu->pTitle ? menu->pTitle : "";
+    return static_cast<int>(std::strcspn(title, "\n\r"));
+}
+
+// A yes/no question made of catalogue message 25/number with one argument,
+// converted for the terminal.
+int AskLeave(int number, const char* argument) {
+    Nlssprintf(NlsBuf, pDrvCoreDB, MENU_SET, number, argument ? argument : "");
+    char* const question = NlsTerminalText(NlsBuf);
+    const int yes = PromptYN("%s", question);
+    PutMem(question);
+    return yes;
+}
+
+// The leave dialogue after an empty line: 1 when the menu is left.
+int LeaveDialogue(TextMenu* menu, bool changed) {
+    if (menu->pSavePrompt) {
+        if (changed && PromptYN("%s", menu->pSavePrompt)) {
+            if (!TestNames(menu))
+                return 0;
+            CallOnApply(menu);
+            FreeMenu(menu);
+            return 1;
+        }
+    } else {
+        CallOnApply(menu);
+    }
+    const int yes = menu->pParent ? AskLeave(kReturnToParent, menu->pParent->pTitle)
+                                  : AskLeave(kExitProgram, my_name);
+    if (!yes) {
+        CallOnShow(menu);
+        return 0;
+    }
+    FreeMenu(menu);
+    if (!menu->pParent) {
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    return 1;
+}
+
+// "s" with MENUFLAG_STORE: asks for a settings file name and stores into it.
+void StoreNamed(TextMenu* menu) {
+    std::fputs(kSettingsNamePrompt, stdout);
+    std::fflush(stdout);
+    char name[LINE_BUF_SIZE];
+    if (!Gets(name, sizeof name) || name[0] == '\0')
+        return;
+    if (ValidateEntry(name, kSettingsNameFormat) != VALID_OK)
+        return;
+    StoreMenuFile(menu, name);
+}
+
+// "s" with MENUFLAG_STOREEXIT: stores into .settings here and ends.
+void StoreAndExit(TextMenu* menu) {
+    if (!StoreMenuFile(menu, kStoreExitFile))
+        return;
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+// The item among the first count whose key is key, selectable (mode 0) and
+// of the kind asked for (letter or numbered); 1 + its index, or 0.
+int FindKey(TextMenu* menu, int count, int key, bool letter) {
+    const int n = CountItems(menu);
+    for (int i = 0; i < count && i < n; ++i) {
+        const TextMenuItem& item = menu->pItems[i];
+        if (item.Type < MENUITEM_APPLY || item.Mode != MENUMODE_NORMAL)
+            continue;
+        if (IsLetterItem(&item) == letter && item.Key == key)
+            return i + 1;
+    }
+    return 0;
+}
+
+// Whether state k (0-based) of the item exists and is shown.
+bool StateShown(const TextMenuItem* item, int k) {
+    const char* const state = FetchState(item, k);
+    return state && state[0] != ' ';
+}
+
+// A pick-one item of at most two states: the option's state, or the next
+// shown one.
+int Toggle(TextMenu* menu, int index, const char* option) {
+    TextMenuItem& item = menu->pItems[index];
+    if (item.StateCount <= 0)
+        return 0;
+    const int n = std::atoi(option);
+    int value = item.Value.Int();
+    bool found = false;
+    if (n >= 1 && n <= item.StateCount) {
+        value = n - 1;
+        found = StateShown(&item, value);
+    }
+    for (int tries = 0; !found && tries < item.StateCount; ++tries) {
+        value = (value + 1) % item.StateCount;
+        found = StateShown(&item, value);
+    }
+    if (!found)
+        return 0;
+    item.PrevValue = item.Value.Int();
+    item.Value.SetInt(value);
+    item.pStateText = FetchState(&item, value);
+    ProcessStateFormat(menu, index);
+    return 1;
+}
+
+// An entry item: the option, or an answer to its prompt, validated and
+// stored.
+int Entry(TextMenuItem& item, const char* option) {
+    char answer[LINE_BUF_SIZE];
+    const char* text = option;
+    if (!text || text[0] == '\0') {
+        std::printf("%s: ", item.pPrompt ? item.pPrompt : ShownLabel(&item));
+        std::fflush(stdout);
+        if (!Gets(answer, sizeof answer))
+            return 0; // the end of input leaves the value as it is
+        text = answer;
+    }
+    if (text[0] == '\0')
+        return 0;
+    if (ValidateEntry(text, item.pFormat) != VALID_OK)
+        return 0;
+    switch (item.Type) {
+    case MENUITEM_NAME:
+    case MENUITEM_TEXTENTRY: {
+        char* const buffer = item.Value.Text();
+        if (!buffer)
+            return 0;
+        std::snprintf(buffer, MENU_TEXT_SIZE, "%.*s", kTextValueMax, text);
+        break;
+    }
+    case MENUITEM_INTEGER:
+        item.Value.SetInt(static_cast<int>(std::strtol(text, nullptr, 10)));
+        break;
+    default:
+        item.Value.SetFloat(std::strtof(text, nullptr));
+        break;
+    }
+    return 1;
+}
+
+} // namespace
+
+int FindSelection(TextMenu* menu, int count) {
+    char* p = LineBuf;
+    while (*p == ' ')
+        ++p;
+    while (*p && *p != ' ')
+        ++p;
+    while (*p == ' ')
+        ++p;
+    pOption = p;
+
+    const auto first = static_cast<unsigned char>(LineBuf[0]);
+    if (std::isdigit(first))
+        return FindKey(menu, count, std::atoi(LineBuf), false);
+    if (first == ' ' || first == '\0')
+        return 0;
+    const int c = std::tolower(first);
+    if (c == 'h' && (menu->Flags & MENUFLAG_HELP)) {
+        TtyHtmlHelp(pTtyHtmlName, pTtyHtmlData, pTtyHtmlTitle);
+        return 0;
+    }
+    if (c == 's' && (menu->Flags & MENUFLAG_STORE)) {
+        StoreNamed(menu);
+        return 0;
+    }
+    if (c == 's' && (menu->Flags & MENUFLAG_STOREEXIT)) {
+        StoreAndExit(menu);
+        return 0;
+    }
+    return FindKey(menu, count, c, true);
+}
+
+int ProcessSelection(TextMenu* menu, int index, const char* option) {
+    TextMenuItem* const item = ItemAt(menu, index);
+    if (!item)
+        return 0;
+    if (!option)
+        option = "";
+    int result = 0;
+    switch (item->Type) {
+    case MENUITEM_APPLY:
+        if (!TestNames(menu))
+            return 0;
+        [[fallthrough]];
+    case MENUITEM_LEAVE:
+    case MENUITEM_EXIT:
+    case MENUITEM_ACTION:
+        return !item->Action || item->Action(menu, item) == 0 ? 1 : 0;
+    case MENUITEM_SUBMENU: {
+        TextMenu* const sub = ValidateMenu(menu, index).Menu();
+        if (sub)
+            RunMenu(sub, nullptr, 1);
+        CallOnShow(menu);
+        return 0;
+    }
+    case MENUITEM_PICKONE:
+        if (item->StateCount > 2) {
+            ProcessStateValue(menu, index, option);
+            return 0;
+        }
+        result = Toggle(menu, index, option);
+        break;
+    case MENUITEM_PICKMANY:
+        ProcessStateValue(menu, index, option);
+        return 0;
+    case MENUITEM_NAME:
+    case MENUITEM_TEXTENTRY:
+    case MENUITEM_INTEGER:
+    case MENUITEM_FLOAT:
+        result = Entry(*item, option);
+        break;
+    default:
+        return 0;
+    }
+    if (result == 1 && item->Action)
+        item->Action(menu, item);
+    return result;
+}
+
+int RunMenu(TextMenu* menu, const char* settingsFile, int interactive) {
+    if (!menu)
+        return 0;
+    CallOnShow(menu);
+    if (flExitTextMenu)
+        return 0;
+    int width = InitMenu(menu);
+
+    if (settingsFile) {
+        if (OpenInputFile(settingsFile, 1)) {
+            LoadMenu(menu);
+            CloseInputFile();
+        } else {
+            TextMenuItem* const leave = FindTextMenuItem(menu, MENUITEM_LEAVE);
+            if (leave && leave->Action)
+                leave->Action(menu, leave);
+            return 0;
+        }
+    }
+    if (!interactive) {
+        CallOnApply(menu);
+        return 0;
+    }
+
+    const int titleWidth = TitleWidth(menu);
+    bool changed = false;
+    for (;;) {
+        const int count = PrintMenu(menu, width, titleWidth);
+        if (!Gets(LineBuf, LINE_BUF_SIZE)) {
+            char* const text = NlsFetchString(pDrvCoreDB, nullptr, 0, MENU_SET, kEndOfInput);
+            SysError("%s", text ? text : "");
+        }
+        if (LineBuf[0] == '\0' && !(menu->Flags & MENUFLAG_NOEMPTYEXIT)) {
+            pOption = emptyOption;
+            if (LeaveDialogue(menu, changed))
+                return 0;
+            continue;
+        }
+        const int selected = FindSelection(menu, count);
+        if (selected == 0)
+            continue;
+        const int index = selected - 1;
+        int type = menu->pItems[index].Type;
+        const int r = ProcessSelection(menu, index, pOption);
+        if (!(menu->Flags & MENUFLAG_KEEPTYPE)) {
+            const TextMenuItem* const item = ItemAt(menu, index);
+            type = item ? item->Type : MENUITEM_TEXT;
+        }
+        if (flExitTextMenu || (r == 1 && (type == MENUITEM_APPLY || type == MENUITEM_LEAVE ||
+                                          type == MENUITEM_EXIT))) {
+            if (!(menu->Flags & MENUFLAG_KEEPVALUES))
+                FreeMenu(menu);
+            return 0;
+        }
+        if (r == 1 && type == MENUITEM_ACTION && (menu->Flags & MENUFLAG_REINIT))
+            width = InitMenu(menu);
+        else if (!changed)
+            changed = r == 1;
+    }
+}

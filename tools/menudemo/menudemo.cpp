@@ -1,0 +1,256 @@
+// menudemo: the printer-settings menu of the menu framework's example. It is
+// written as a program of the maker's would be, and is the example to copy:
+// a menu table with a name, a number, a pick-one of many states, a pick-many,
+// a toggle, a submenu chosen by a condition, state formats that hide and dim
+// items, an apply item, help on "h" and settings files stored on "s".
+//
+//   menudemo            the menu
+//   menudemo -l FILE    the menu, with the values of the settings file FILE
+//   menudemo -n FILE    the values of FILE applied without a dialogue
+#include <zorvo/HelpTty.h>
+#include <zorvo/MemMgr.h>
+#include <zorvo/NlsUtils.h>
+#include <zorvo/TextMenu.h>
+#include <zorvo/utils.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Exit statuses (the end of input at the menu's prompt ends with 1).
+constexpr int kOk = 0;
+constexpr int kUsage = 2; // a wrong command line, or a settings file that cannot be read
+
+const char kUsageText[] = "usage: menudemo [-l FILE | -n FILE]\n"
+                          "       menudemo --help\n"
+                          "  (none)    the printer-settings menu\n"
+                          "  -l FILE   the menu, starting from the settings stored in FILE\n"
+                          "  -n FILE   apply the settings of FILE without a dialogue: print the\n"
+                          "            values that would be applied\n"
+                          "exit status: 0 done, 1 end of input at the menu's prompt, 2 a wrong\n"
+                          "command line or a settings file that cannot be read\n";
+
+// --- The item indexes of the menus (state formats and conditions name them).
+enum Printer { QUEUE, COPIES, PAPER, FINISHING, DUPLEX, SOURCE, APPLY, QUIT };
+enum Envelope { ENV_FEED, ENV_WEIGHT };
+enum Trays { TRAY, TRAY_WEIGHT };
+
+// The paper sizes; the last four are envelopes (states 39 to 42, values 38
+// to 41), which the envelope feeder takes.
+char paperSizes[] = "_ISO A0 (841 x 1189 mm),_ISO A1 (594 x 841 mm),_ISO A2 (420 x 594 mm),"
+                    "_ISO A3 (297 x 420 mm),_ISO A4 (210 x 297 mm),_ISO A5 (148 x 210 mm),"
+                    "_ISO A6 (105 x 148 mm),_ISO B4 (250 x 353 mm),_ISO B5 (176 x 250 mm),"
+                    "_ISO B6 (125 x 176 mm),_JIS B4 (257 x 364 mm),_JIS B5 (182 x 257 mm),"
+                    "_US Letter (8.5 x 11 in),_US Legal (8.5 x 14 in),_Tabloid (11 x 17 in),"
+                    "_Ledger (17 x 11 in),_Executive (7.25 x 10.5 in),"
+                    "_Statement (5.5 x 8.5 in),_Folio (8.5 x 13 in),"
+                    "_Gov. Letter (8 x 10.5 in),_Quarto (8.5 x 10.83 in),"
+                    "_Oficio (8.5 x 13.4 in),_Index card (3 x 5 in),_Index card (4 x 6 in),"
+                    "_Index card (5 x 8 in),_Postcard (100 x 148 mm),"
+                    "_Double postcard (148 x 200 mm),_SRA3 (320 x 450 mm),_SRA4 (225 x 320 mm),"
+                    "_RA4 (215 x 305 mm),_Super B (13 x 19 in),_Arch A (9 x 12 in),"
+                    "_Arch B (12 x 18 in),_16K (195 x 270 mm),_8K (270 x 390 mm),"
+                    "_Photo (10 x 15 cm),_Photo (13 x 18 cm),_Photo (20 x 25 cm),"
+                    "_Envelope DL (110 x 220 mm),_Envelope C5 (162 x 229 mm),"
+                    "_Envelope C6 (114 x 162 mm),_Envelope Monarch (3.875 x 7.5 in)";
+constexpr int kA4 = 4;
+// Envelopes hide Duplex and dim Finishing.
+constexpr char kPaperFormat[] = "H38;39;40;41{4} N38;39;40;41{3}";
+// Envelopes go through the envelope feeder, all other sizes through the trays.
+constexpr char kSourceConditions[] = "2.38|2.39|2.40|2.41 !(2.38|2.39|2.40|2.41)";
+
+char finishing[] = "_None,_Staple,_Punch,_Fold,_Booklet,_Trim";
+char duplex[] = "_Off,_On";
+char feedEdge[] = "_Short edge first,_Long edge first";
+char trays[] = "_Automatic,_Tray 1,_Tray 2,_Tray 3,_Manual feed";
+
+void ApplySettings(TextMenu* menu);
+int Apply(TextMenu* menu, TextMenuItem*);
+int Quit(TextMenu*, TextMenuItem*);
+void KeepValues(TextMenu* menu);
+
+extern TextMenu PrinterMenu;
+
+TextMenuItem EnvelopeItems[] = {
+    {.pText = "Feed", .Type = MENUITEM_PICKONE, .pStates = feedEdge},
+    {.pText = "Envelope weight (g/m2)",
+     .Type = MENUITEM_INTEGER,
+     .pPrompt = "Envelope weight, 60 to 120 g/m2",
+     .Default = 90,
+     .Value = 90,
+     .pFormat = "d(60,120)"},
+    {},
+};
+TextMenu EnvelopeMenu = {"Envelope feeder", 0,          nullptr,       nullptr,      nullptr,
+                         &PrinterMenu,      KeepValues, EnvelopeItems, MENUFLAG_HELP};
+
+TextMenuItem TrayItems[] = {
+    {.pText = "Paper source", .Type = MENUITEM_PICKONE, .pStates = trays},
+    {.pText = "Paper weight (g/m2)",
+     .Type = MENUITEM_FLOAT,
+     .pPrompt = "Paper weight, 60 to 300 g/m2",
+     .Default = 80.0f,
+     .Value = 80.0f,
+     .pFormat = "f(60,300)"},
+    {},
+};
+TextMenu TrayMenu = {"Paper trays", 0,          nullptr,   nullptr,      nullptr,
+                     &PrinterMenu,  KeepValues, TrayItems, MENUFLAG_HELP};
+
+// The submenu of the Source item, chosen by kSourceConditions in this order.
+TextMenu* sourceMenus[] = {&EnvelopeMenu, &TrayMenu};
+
+TextMenuItem PrinterItems[] = {
+    {.pText = "Queue name",
+     .Type = MENUITEM_NAME,
+     .pPrompt = "Queue name (letters, digits, - and _)",
+     .Default = "lp0",
+     .pFormat = "A(1,14)+-+_"},
+    {.pText = "Copies",
+     .Type = MENUITEM_INTEGER,
+     .pPrompt = "Copies, 1 to 999",
+     .Default = 1,
+     .pFormat = "d(1,999)"},
+    {.pText = "Paper size",
+     .Type = MENUITEM_PICKONE,
+     .pStates = paperSizes,
+     .Default = kA4,
+     .pFormat = kPaperFormat},
+    {.pText = "Finishing", .Type = MENUITEM_PICKMANY, .pStates = finishing, .Default = 1},
+    {.pText = "Duplex", .Type = MENUITEM_PICKONE, .pStates = duplex},
+    {.pText = "Envelope or tray",
+     .Type = MENUITEM_SUBMENU,
+     .Value = sourceMenus,
+     .pFormat = kSourceConditions},
+    {.pText = "Apply", .Type = MENUITEM_APPLY, .Action = Apply},
+    {.pText = "~q Quit without applying", .Type = MENUITEM_LEAVE, .Action = Quit},
+    {},
+};
+TextMenu PrinterMenu = {"Printer settings",
+                        0,
+                        "Apply the changed settings",
+                        ApplySettings,
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        PrinterItems,
+                        MENUFLAG_HELP | MENUFLAG_STORE};
+
+// The label of state value of a pick item, without its marker.
+std::string StateLabel(const TextMenuItem& item, int value) {
+    const char* const state = GetTokenN(item.pStates, ",", value + 1);
+    if (!state)
+        return "?";
+    return state[0] == '_' || state[0] == ' ' ? state + 1 : state;
+}
+
+std::string FinishingText(const TextMenuItem& item) {
+    const auto value = static_cast<unsigned>(item.Value.Int());
+    std::string text;
+    for (int k = 1; k < 32; ++k) {
+        if ((value >> k & 1u) == 0)
+            continue;
+        if (!text.empty())
+            text += ", ";
+        text += StateLabel(item, k);
+    }
+    return text.empty() ? "none" : text;
+}
+
+// What the settings would do: here they are printed.
+void ApplySettings(TextMenu*) {
+    const TextMenuItem* const p = PrinterItems;
+    const char* const queue = p[QUEUE].Value.Text() ? p[QUEUE].Value.Text() : "";
+    std::printf("Settings for queue %s:\n", queue);
+    std::printf("  copies:      %d\n", p[COPIES].Value.Int());
+    std::printf("  paper size:  %s\n", StateLabel(p[PAPER], p[PAPER].Value.Int()).c_str());
+    std::printf("  finishing:   %s\n", FinishingText(p[FINISHING]).c_str());
+    if (p[DUPLEX].Mode != MENUMODE_HIDDEN)
+        std::printf("  duplex:      %s\n", StateLabel(p[DUPLEX], p[DUPLEX].Value.Int()).c_str());
+    TextMenu* const source = ValidateMenu(&PrinterMenu, SOURCE).Menu();
+    if (source == &EnvelopeMenu)
+        std::printf(
+            "  envelopes:   %s, %d g/m2\n",
+            StateLabel(EnvelopeItems[ENV_FEED], EnvelopeItems[ENV_FEED].Value.Int()).c_str(),
+            EnvelopeItems[ENV_WEIGHT].Value.Int());
+    else if (source == &TrayMenu)
+        std::printf("  paper:       %s, %.1f g/m2\n",
+                    StateLabel(TrayItems[TRAY], TrayItems[TRAY].Value.Int()).c_str(),
+                    static_cast<double>(TrayItems[TRAY_WEIGHT].Value.Float()));
+    std::fflush(stdout);
+}
+
+int Apply(TextMenu* menu, TextMenuItem*) {
+    ApplySettings(menu);
+    return 0;
+}
+
+int Quit(TextMenu*, TextMenuItem*) {
+    std::printf("No settings applied.\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+// A menu starts from its items' defaults; a submenu keeps the values it had
+// (or that a settings file gave it) by making them its defaults.
+void KeepValues(TextMenu* menu) {
+    for (TextMenuItem* item = menu->pItems; item->pText; ++item)
+        if (item->Type == MENUITEM_PICKONE || item->Type == MENUITEM_INTEGER ||
+            item->Type == MENUITEM_FLOAT)
+            item->Default = item->Value;
+}
+
+// The tool directory: share/zorvo beside the directory of the program.
+std::string ToolDir(const char* argv0) {
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string bin;
+    if (n > 0) {
+        self[n] = '\0';
+        bin = self;
+        bin.erase(bin.rfind('/') == std::string::npos ? 0 : bin.rfind('/'));
+    } else {
+        char* const dir = GetToolPath(argv0);
+        bin = dir;
+        PutMem(dir);
+    }
+    return bin + "/../share/zorvo";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    static char name[] = "menudemo";
+    my_name = name;
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsageText, stdout);
+        return kOk;
+    }
+    const bool load = argc == 3 && std::strcmp(argv[1], "-l") == 0;
+    const bool apply = argc == 3 && std::strcmp(argv[1], "-n") == 0;
+    if (argc != 1 && !load && !apply) {
+        std::fputs(kUsageText, stderr);
+        return kUsage;
+    }
+
+    // The message catalogue and the help file of the menus.
+    static std::string tool = ToolDir(argv[0]);
+    pToolPath = tool.data();
+    pDrvCoreDB = NlsOpenDB("CoreString", 0);
+    static std::string help = tool + "/help/menudemo.html";
+    static char title[] = "menudemo";
+    pTtyHtmlName = help.data();
+    pTtyHtmlTitle = title;
+
+    // Item values start from the defaults; the submenus' tables hold them
+    // as values too, so that KeepValues keeps them.
+    const char* const settings = argc == 3 ? argv[2] : nullptr;
+    RunMenu(&PrinterMenu, settings, apply ? 0 : 1);
+    if (settings && !flLoadedSettings)
+        return kUsage;
+    return kOk;
+}
