@@ -1,11 +1,18 @@
 // helptty: a tool for the people who write help files of the terminal help
-// viewer. --dump shows every page of a file as the viewer lays it out, with
-// its links and their offsets; --check follows every link of every page and
-// lists the broken ones.
+// viewer. helptty FILE shows the file in the help menu on the terminal, as a
+// program's menus show it on "h"; --dump shows every page of a file as the
+// viewer lays it out, with its links and their offsets; --check follows every
+// link of every page and lists the broken ones.
 #include "html_private.h"
 
+#include <zorvo/HelpTty.h>
+#include <zorvo/MemMgr.h>
+#include <zorvo/NlsUtils.h>
 #include <zorvo/html.h>
 #include <zorvo/utils.h>
+
+#include <climits>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -21,16 +28,20 @@ constexpr int kUnreadable = 2; // a FILE that is not a readable help file, or a 
 
 const char kUsageText[] =
     "usage: helptty --dump FILE\n"
+    "       helptty FILE\n"
     "       helptty --check FILE...\n"
     "       helptty --help\n"
+    "  FILE           show FILE in the help menu: type the number of a link to\n"
+    "                 follow it, c for the contents, b to go back, e to leave\n"
     "  --dump FILE    print every page of FILE in order: a header line with the\n"
     "                 page's name, its laid-out text, then its links with their\n"
     "                 targets and offsets in the page text\n"
     "  --check FILE   follow every link of every page of each FILE (targets in\n"
     "                 the same file, other files and their targets) and list\n"
     "                 each broken one\n"
-    "exit status: 0 all well, 1 a broken link (--check), 2 a FILE that cannot be\n"
-    "read as a help file, or a wrong command line\n";
+    "exit status: 0 all well, 1 a broken link (--check) or the end of input in\n"
+    "the help menu, 2 a FILE that cannot be read as a help file, or a wrong\n"
+    "command line\n";
 
 const char* PageName(const HtmlPage* page) {
     return page->pName ? page->pName : "(unnamed)";
@@ -149,6 +160,35 @@ int Check(int count, char** paths) {
     return status;
 }
 
+// The tool directory of the message catalogue: share/zorvo beside the
+// directory of the program.
+std::string ToolDir(const char* argv0) {
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string bin;
+    if (n > 0) {
+        self[n] = '\0';
+        bin = self;
+        bin.erase(bin.rfind('/') == std::string::npos ? 0 : bin.rfind('/'));
+    } else {
+        char* const dir = GetToolPath(argv0);
+        bin = dir;
+        PutMem(dir);
+    }
+    return bin + "/../share/zorvo";
+}
+
+// The help menu on the terminal, until the user leaves it.
+int Show(const char* argv0, const char* path) {
+    static std::string tool = ToolDir(argv0);
+    pToolPath = tool.data();
+    pDrvCoreDB = NlsOpenDB("CoreString", 0);
+    if (!HtmlHelp(path, nullptr))
+        return kUnreadable;
+    TtyHtmlHelp(path, nullptr, my_name);
+    return kOk;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +198,8 @@ int main(int argc, char** argv) {
         std::fputs(kUsageText, stdout);
         return kOk;
     }
+    if (argc == 2 && argv[1][0] != '-')
+        return Show(argv[0], argv[1]);
     if (argc == 3 && std::strcmp(argv[1], "--dump") == 0)
         return Dump(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "--check") == 0)
