@@ -10,6 +10,7 @@
 #include <zorvo/NlsUtils.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -295,6 +296,8 @@ int RunMenu(TextMenu* menu, const char* settingsFile, int interactive) {
         const int count = PrintMenu(menu, width, titleWidth);
         if (!Gets(LineBuf, LINE_BUF_SIZE)) {
             char* const text = NlsFetchString(pDrvCoreDB, nullptr, 0, MENU_SET, kEndOfInput);
+            if (!std::ferror(stdin))
+                errno = 0; // the input ended: no system error to name
             SysError("%s", text ? text : "");
         }
         if (LineBuf[0] == '\0' && !(menu->Flags & MENUFLAG_NOEMPTYEXIT)) {
