@@ -71,6 +71,7 @@ char trays[] = "_Automatic,_Tray 1,_Tray 2,_Tray 3,_Manual feed";
 void ApplySettings(TextMenu* menu);
 int Apply(TextMenu* menu, TextMenuItem*);
 int Quit(TextMenu*, TextMenuItem*);
+int FinishingChanged(TextMenu*, TextMenuItem* item);
 void KeepValues(TextMenu* menu);
 
 extern TextMenu PrinterMenu;
@@ -120,7 +121,11 @@ TextMenuItem PrinterItems[] = {
      .pStates = paperSizes,
      .Default = kA4,
      .pFormat = kPaperFormat},
-    {.pText = "Finishing", .Type = MENUITEM_PICKMANY, .pStates = finishing, .Default = 1},
+    {.pText = "Finishing",
+     .Type = MENUITEM_PICKMANY,
+     .pStates = finishing,
+     .Default = 1,
+     .Action = FinishingChanged},
     {.pText = "Duplex", .Type = MENUITEM_PICKONE, .pStates = duplex},
     {.pText = "Envelope or tray",
      .Type = MENUITEM_SUBMENU,
@@ -192,6 +197,18 @@ int Apply(TextMenu* menu, TextMenuItem*) {
 int Quit(TextMenu*, TextMenuItem*) {
     std::printf("No settings applied.\n");
     std::fflush(stdout);
+    return 0;
+}
+
+// State 1 of Finishing is None: it goes when an option is chosen, and comes
+// back when the last one is cleared.
+int FinishingChanged(TextMenu*, TextMenuItem* item) {
+    auto value = static_cast<unsigned>(item->Value.Int());
+    if (value & ~1u)
+        value &= ~1u;
+    if (value == 0)
+        value = 1;
+    item->Value.SetInt(static_cast<int>(value));
     return 0;
 }
 

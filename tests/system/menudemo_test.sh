@@ -1,0 +1,220 @@
+#!/bin/bash
+# Transcript tests of menudemo and helptty: a user's session typed into a real
+# terminal (tmux, 80 x 24: send-keys, then the screen compared whole with
+# tests/system/transcripts/NAME.screen), and sessions piped through standard
+# input (standard output compared exactly with NAME.out). Works in a scratch
+# directory below the build tree; needs no root.
+#
+# ZORVO_RECORD=1 writes the transcripts anew instead of comparing them (to be
+# read through before they are committed).
+
+set -u
+
+source_dir=${ZORVO_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
+source "$source_dir/tests/system/checks.sh"
+binary_dir=${ZORVO_BINARY_DIR:-$source_dir/build}
+menudemo=$binary_dir/bin/menudemo
+helptty=$binary_dir/bin/helptty
+transcripts=$source_dir/tests/system/transcripts
+record=${ZORVO_RECORD:-0}
+
+command -v tmux >/dev/null || skip "tmux is not installed"
+for program in "$menudemo" "$helptty"; do
+	[[ -x $program ]] || {
+		echo "FAIL: $program is not built" >&2
+		exit 1
+	}
+done
+
+mkdir -p "$binary_dir/test-scratch"
+work=$(mktemp -d "$binary_dir/test-scratch/menudemo_test.XXXXXX") || exit 1
+# The tmux sockets lie in the scratch directory under short relative names,
+# so that a long path to the clone never makes one too long for a socket; each
+# session has a server of its own.
+cd "$work" || exit 1
+sessions=0
+sock=tmux0.sock
+trap 'for s in tmux*.sock; do tmux -S "$s" kill-server 2>/dev/null; done; cd /; rm -rf -- "$work"' EXIT
+export LANG=en_US
+unset LC_ALL LINES COLUMNS
+
+# compare NAME ACTUAL: ACTUAL against the transcript NAME (or records it).
+compare() {
+	if [[ $record == 1 ]]; then
+		printf '%s\n' "$2" >"$transcripts/$1"
+		return
+	fi
+	local expected
+	# Every byte counts, trailing line feeds included; the file ends with one
+	# more line feed.
+	expected=$(
+		cat "$transcripts/$1" 2>/dev/null || exit 1
+		printf x
+	) || {
+		fail "$1: no transcript"
+		return
+	}
+	expected=${expected%x}
+	[[ $expected == "$2"$'\n' ]] || fail "$1: the screen differs:
+$(diff <(printf '%s\n' "$expected") <(printf '%s\n' "$2"))"
+}
+
+# --- In a terminal ------------------------------------------------------------
+
+# The screen as the user sees it, without trailing blanks and blank lines.
+screen() {
+	tmux -S "$sock" capture-pane -p -t demo 2>/dev/null | sed 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'
+}
+
+# start COMMAND...: a fresh 80 x 24 terminal running the command, which
+# shows "EXIT=status" when it ends.
+start() {
+	tmux -S "$sock" kill-server 2>/dev/null
+	sessions=$((sessions + 1))
+	sock=tmux$sessions.sock
+	tmux -S "$sock" new-session -d -s demo -x 80 -y 24 -c "$work" \
+		"TERM=screen $(printf '%q ' "$@"); echo EXIT=\$?; sleep 600"
+	shown=""
+}
+
+# keys NAME MARK KEYS...: sends the keys (each ended by Return), waits until
+# the screen changed, shows MARK and stays still, then compares it with the
+# transcript NAME.screen.
+keys() {
+	local name=$1 mark=$2 now i
+	shift 2
+	for key in "$@"; do
+		tmux -S "$sock" send-keys -t demo -l "$key"
+		tmux -S "$sock" send-keys -t demo Enter
+	done
+	for ((i = 0; i < 200; i++)); do
+		sleep 0.05
+		now=$(screen)
+		[[ $now != "$shown" && $now == *"$mark"* && $now == "$(screen)" ]] && break
+	done
+	shown=$now
+	[[ $now == *"$mark"* ]] || fail "$name: the screen never showed [$mark]"
+	compare "$name.screen" "$now"
+}
+
+# The first screen needs no key: wait for it as for a typed answer.
+first() {
+	keys "$1" "$2"
+}
+
+# A session: a name, a number, the paper sizes over two pages, an envelope
+# that hides Duplex and dims Finishing and picks the envelope submenu, a
+# toggle, the submenu's leave question, a pick-many change, help with a link,
+# Back, Contents and Exit Help, storing the settings, and the save prompt.
+start "$menudemo"
+first menu-start "Enter your selection"
+keys name-on-the-line "[lp7]" "1 lp7"
+keys invalid-copies "Press <Return>" "2 0"
+keys after-invalid "Enter your selection" ""
+keys copies-asked "Copies, 1 to 999:" "2"
+keys copies-set "[12]" "12"
+keys paper-page-1 "Enter your choice:" "3"
+keys paper-page-2 "42) Envelope" ""
+keys paper-envelope "Current selection: Envelope C5" "40"
+keys envelope-menu "Envelope feeder" "s"
+keys duplex-hidden-no-number "Enter your selection" "5"
+keys envelope-submenu "Envelope weight" "6"
+keys envelope-toggle "2. Long edge first" "1"
+keys envelope-leave "return to Printer settings menu? [y/n]" ""
+keys envelope-back "Enter your selection" "y"
+keys paper-option "Enter your choice:" "3 4"
+keys paper-a3 "[4. ISO A3" "s"
+keys finishing-screen "Current selection: None" "4"
+keys finishing-two "Current selection: Staple Punch" "2,3"
+keys finishing-saved "[2,3]" "s"
+keys finishing-cancel "Current selection: Staple Punch Fold" "4" "4"
+keys finishing-cancelled "[2,3]" "c"
+keys duplex-direct "[2. On]" "5 2"
+keys duplex-toggle "[1. Off]" "5"
+keys help "e) Exit Help" "h"
+keys help-storing "1) Moving around the menu" "5"
+keys help-same-file-link "Type h for this help" "1"
+keys help-back "1) Moving around the menu" "b"
+keys help-contents "5) Applying and storing settings" "c"
+keys help-exit "Enter your selection or s" "e"
+keys store-name "Enter the settings file name:" "s"
+keys store-done "Enter your selection or s" "/proc/self/cwd/printer-1"
+keys save-prompt "Apply the changed settings? [y/n]" ""
+keys applied "EXIT=0" "y"
+check "stored settings" "0[lp7] 11 0
+1[12] 13 0
+2[3] 9 0
+4[0] 9 0
+5{
+0[0] 9 0
+1[80.000] 14 0
+}" "$(cat printer-1)"
+
+# The same settings loaded again, then the leave question of the top menu.
+start "$menudemo" -l printer-1
+first loaded "Enter your selection"
+keys quit-question "Do you want to exit menudemo? [y/n]" ""
+keys quit-no "Enter your selection" "n"
+keys quit-yes "EXIT=0" "" "y"
+
+# helptty: the help menu alone.
+start "$helptty" "$source_dir/data/help/menudemo.html"
+first helptty "Enter your selection"
+keys helptty-settings "1) Paper sizes" "2"
+keys helptty-exit "EXIT=0" "e"
+
+# --- Through pipes --------------------------------------------------------------
+
+# piped NAME INPUT COMMAND...: runs the command with INPUT on its standard
+# input (TERM=dumb: no terminal), compares its standard output with NAME.out
+# and leaves $status and $err.
+piped() {
+	local name=$1 input=$2 out
+	shift 2
+	out=$(printf '%s' "$input" | TERM=dumb "$@" 2>"$work/err"; echo "EXIT=$?")
+	status=${out##*EXIT=}
+	out=${out%EXIT=*}
+	err=$(cat "$work/err")
+	compare "$name.out" "$out"
+}
+
+piped pipe-apply $'1 lp0\n3\n\n39\ns\n7\n' "$menudemo"
+check "apply status" 0 "$status"
+piped pipe-store $'1 q_2\n5 2\ns\n/proc/self/cwd/piped\n\nn\ny\n' "$menudemo"
+check "store status" 0 "$status"
+check "piped settings" "0[q_2] 11 0
+1[1] 13 0
+2[4] 9 0
+4[1] 9 0
+5{
+0[0] 9 0
+1[80.000] 14 0
+}" "$(cat piped)"
+# -n applies a file without a dialogue.
+piped pipe-no-dialogue "" "$menudemo" -n piped
+check "-n status" 0 "$status"
+piped pipe-no-file "" "$menudemo" -n missing
+check "-n missing status" 2 "$status"
+check "-n missing error" "WARNING: can't open file, missing" "$err"
+# The end of input at the menu's prompt ends the program; at a question it
+# takes the safe answer first.
+ends=(
+	pipe-end-at-menu ""
+	pipe-end-at-entry $'1\n'
+	pipe-end-at-pick-screen $'3\n40\n'
+	pipe-end-at-save-and-leave $'2 5\n\n'
+	pipe-end-at-settings-name $'s\n'
+	pipe-end-at-submenu-leave $'6\n\n'
+)
+for ((i = 0; i < ${#ends[@]}; i += 2)); do
+	piped "${ends[i]}" "${ends[i + 1]}" "$menudemo"
+	check "${ends[i]} status" 1 "$status"
+	check "${ends[i]} message" "
+menudemo: reading from standard input : Success" "$err"
+done
+piped pipe-helptty $'3\n2\nb\nE\n' "$helptty" "$source_dir/data/help/menudemo.html"
+check "helptty status" 0 "$status"
+piped pipe-helptty-end "" "$helptty" "$source_dir/data/help/menudemo.html"
+check "helptty end of input" 1 "$status"
+
+exit $((failures > 0))
