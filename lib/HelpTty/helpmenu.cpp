@@ -41,7 +41,8 @@ constexpr char kUnnamedPage[] = "contents";
 constexpr int kFixedItems = 7;
 constexpr int kLabelMax = 127;
 
-// The texts this file fetched or made, released when made again.
+// The texts this file fetched or made (as the terminal wants them: UTF-8
+// when LANG asks for it), released when made again.
 char* title = nullptr;
 char* commandLabels[3] = {};
 
@@ -119,7 +120,9 @@ void TtyHelpBuildMenuItems() {
 
     for (int k = 0; k < 3; ++k) {
         PutMem(commandLabels[k]);
-        commandLabels[k] = NlsFetchString(pDrvCoreDB, nullptr, 0, kHelpSet, kExitHelpLabel + k);
+        char* const label = NlsFetchString(pDrvCoreDB, nullptr, 0, kHelpSet, kExitHelpLabel + k);
+        commandLabels[k] = NlsTerminalText(label ? label : "");
+        PutMem(label);
         TextMenuItem& command = HelpCommonItems[2 + k];
         command.pText = commandLabels[k];
         command.Key = commandLabels[k] && commandLabels[k][0]
@@ -130,7 +133,7 @@ void TtyHelpBuildMenuItems() {
 
     Nlssprintf(NlsBuf, pDrvCoreDB, kTitleSet, kTitle, kProductName);
     PutMem(title);
-    title = SaveStr("%s", NlsBuf);
+    title = NlsTerminalText(NlsBuf);
     HelpMenu.pTitle = title;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +120,14 @@ int FindKey(TextMenu* menu, int count, int key, bool letter) {
     return 0;
 }
 
+// The decimal number at the start of text, or -1 when there is none or it
+// is too large to name anything.
+int LeadingNumber(const char* text) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    return end == text || n < 0 || n > INT_MAX ? -1 : static_cast<int>(n);
+}
+
 // Whether state k (0-based) of the item exists and is shown.
 bool StateShown(const TextMenuItem* item, int k) {
     const char* const state = FetchState(item, k);
@@ -131,7 +140,7 @@ int Toggle(TextMenu* menu, int index, const char* option) {
     TextMenuItem& item = menu->pItems[index];
     if (item.StateCount <= 0)
         return 0;
-    const int n = std::atoi(option);
+    const int n = LeadingNumber(option);
     int value = item.Value.Int();
     bool found = false;
     if (n >= 1 && n <= item.StateCount) {
@@ -200,7 +209,7 @@ int FindSelection(TextMenu* menu, int count) {
 
     const auto first = static_cast<unsigned char>(LineBuf[0]);
     if (std::isdigit(first))
-        return FindKey(menu, count, std::atoi(LineBuf), false);
+        return FindKey(menu, count, LeadingNumber(LineBuf), false);
     if (first == ' ' || first == '\0')
         return 0;
     const int c = std::tolower(first);

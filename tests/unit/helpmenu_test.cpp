@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,6 +53,30 @@ TEST(HelpMenu, ItemsOfAPageWithLinksAndWithout) {
                      "|11|page text\n"
                      "0 0 (page)\n3 0 []\n3 0 []\n6 101 [~e Exit Help]\n7 99 [~c Contents]\n"
                      "7 98 [~b Back]\n|11\n449\n");
+}
+
+TEST(HelpMenu, CatalogueTextsAsTheTerminalWantsThem) {
+    // The German labels are ISO 8859-1 in the catalogue; a UTF-8 terminal
+    // gets them in UTF-8.
+    const auto labels = [](const char* lang) {
+        return RunInChild([lang] {
+                   static std::string tool;
+                   tool = BinaryDir() + "/share/zorvo";
+                   pToolPath = tool.data();
+                   setenv("LANG", lang, 1);
+                   pDrvCoreDB = NlsOpenDB("CoreString", 0);
+                   if (!HtmlHelp("mem.html", kHelp))
+                       return;
+                   TtyHelpBuildMenuItems();
+                   std::printf("%s|%s|%c", HelpMenuItems[8].pText, HelpMenu.pTitle,
+                               HelpMenuItems[8].Key);
+               })
+            .out;
+    };
+    EXPECT_EQ(labels("de_DE.UTF-8"), "~b Zur\xc3\xbc"
+                                     "ck|Hilfe zu Zorvo|b");
+    EXPECT_EQ(labels("de_DE"), "~b Zur\xfc"
+                               "ck|Hilfe zu Zorvo|b");
 }
 
 TEST(HelpMenu, LongLabelsAndManyLinks) {

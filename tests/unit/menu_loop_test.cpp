@@ -292,6 +292,32 @@ TEST(MenuSettings, LoadTakesWhatFitsAndPassesOverTheRest) {
     EXPECT_EQ(r.out, "1|a|12|4|1 2|2|2.5|255|6\n");
 }
 
+TEST(MenuSettings, ADamagedFileIsReadSafely) {
+    // A line longer than the reader's line (its value is not taken), bytes of
+    // any value, numbers too large, blocks left open and closed too often:
+    // read without harm. A "}" outside any block ends the reading.
+    ScratchDir dir;
+    std::string junk = "0[" + std::string(700, 'y') + "] 12 0\n1[";
+    for (int c = 0; c < 256; ++c)
+        junk += static_cast<char>(c);
+    junk += "\n2[1] 9\n5{\n0[99999999999999999999] 13\n0[deep] 12 0\n}\n3[-7] 9 0\n"
+            "6[1e39] 14 0\n5{\n5{\n}\n}\n}\n1[4] 13 0\n5{";
+    const std::string path = dir.Write("junk", junk);
+    const ChildResult r = InLoopChild([&path] {
+        static Fixture f;
+        InitMenu(&f.menu);
+        InitMenu(&f.sub);
+        if (!OpenInputFile(path.c_str(), 1))
+            return;
+        LoadMenu(&f.menu);
+        std::printf("%zu|%d|%d|%d|%s\n", std::strlen(f.items[0].Value.Text()),
+                    f.items[1].Value.Int(), f.items[2].Value.Int(), f.items[3].Value.Int(),
+                    f.subItems[0].Value.Text());
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0|1|1|-7|deep\n");
+}
+
 TEST(MenuSettings, RunMenuLoadsOrRunsTheLeaveAction) {
     ScratchDir dir;
     const std::string path = dir.Write("s", "1[5] 13 0\n");
