@@ -3,10 +3,12 @@
 // answers, submenus, the leave dialogue with and without the save question,
 // the store commands, and the end of input at each kind of question.
 #include "menu_support.h"
+#include <zorvo/Dbm.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -24,6 +26,9 @@ ChildResult InLoopChild(const std::function<void()>& fn, std::string_view input 
             setenv("COLUMNS", "80", 1);
             setenv("LINES", "24", 1);
             setenv("TERM", "dumb", 1);
+            // A program closes its catalogue however it ends (the end of
+            // input ends it through exit).
+            std::atexit([] { DbTClose(pDrvCoreDB); });
             fn();
         },
         input);

@@ -5,6 +5,7 @@
 // link of every page and lists the broken ones.
 #include "html_private.h"
 
+#include <zorvo/Dbm.h>
 #include <zorvo/HelpTty.h>
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
@@ -12,6 +13,7 @@
 #include <zorvo/utils.h>
 
 #include <climits>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <cstdio>
@@ -183,6 +185,10 @@ int Show(const char* argv0, const char* path) {
     static std::string tool = ToolDir(argv0);
     pToolPath = tool.data();
     pDrvCoreDB = NlsOpenDB("CoreString", 0);
+    std::atexit([] {
+        DbTClose(pDrvCoreDB);
+        pDrvCoreDB = nullptr;
+    });
     if (!HtmlHelp(path, nullptr))
         return kUnreadable;
     TtyHtmlHelp(path, nullptr, my_name);

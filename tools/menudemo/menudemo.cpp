@@ -7,6 +7,7 @@
 //   menudemo            the menu
 //   menudemo -l FILE    the menu, with the values of the settings file FILE
 //   menudemo -n FILE    the values of FILE applied without a dialogue
+#include <zorvo/Dbm.h>
 #include <zorvo/HelpTty.h>
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
@@ -15,6 +16,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -221,6 +223,11 @@ void KeepValues(TextMenu* menu) {
             item->Default = item->Value;
 }
 
+void CloseCatalogue() {
+    DbTClose(pDrvCoreDB);
+    pDrvCoreDB = nullptr;
+}
+
 // The tool directory: share/zorvo beside the directory of the program.
 std::string ToolDir(const char* argv0) {
     char self[PATH_MAX];
@@ -258,6 +265,7 @@ int main(int argc, char** argv) {
     static std::string tool = ToolDir(argv[0]);
     pToolPath = tool.data();
     pDrvCoreDB = NlsOpenDB("CoreString", 0);
+    std::atexit(CloseCatalogue); // however the program ends
     static std::string help = tool + "/help/menudemo.html";
     static char title[] = "menudemo";
     pTtyHtmlName = help.data();
