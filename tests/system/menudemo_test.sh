@@ -87,10 +87,14 @@ keys() {
 		tmux -S "$sock" send-keys -t demo -l "$key"
 		tmux -S "$sock" send-keys -t demo Enter
 	done
-	for ((i = 0; i < 200; i++)); do
+	# Still for a tenth of a second: a loaded machine may draw a screen in
+	# several writes.
+	for ((i = 0; i < 400; i++)); do
 		sleep 0.05
 		now=$(screen)
-		[[ $now != "$shown" && $now == *"$mark"* && $now == "$(screen)" ]] && break
+		[[ $now != "$shown" && $now == *"$mark"* ]] || continue
+		sleep 0.1
+		[[ $now == "$(screen)" ]] && break
 	done
 	shown=$now
 	[[ $now == *"$mark"* ]] || fail "$name: the screen never showed [$mark]"
