@@ -16,7 +16,7 @@ cd "$(dirname "$0")"
 JOBS=$(nproc)
 PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-format
     util-linux mount procps attr coreutils dash libgdbm-dev ncompress w3m
-    libncurses-dev ncurses-base ncurses-bin)
+    libncurses-dev ncurses-base ncurses-bin libssl-dev)
 
 install_missing() {
     local missing=()
