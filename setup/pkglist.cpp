@@ -8,6 +8,7 @@
 // and a backslash is an ordinary character of its word, except that the
 // backslash and line feed that continue a line on the next one separate two
 // words like a blank.
+#include "pkglist_private.h"
 #include "setup.h"
 #include "utils/shellword.h"
 #include <zorvo/MemMgr.h>
@@ -528,6 +529,16 @@ bool ReadListLine(FILE* in, int& next, ListLine& line) {
 }
 
 } // namespace
+
+int ScanPkgList(FILE* in) {
+    int next = 1;
+    int lines = 0;
+    ListLine line;
+    while (ReadListLine(in, next, line))
+        if (!line.tooLong && !HasRefusedWord(LineWords(line.text), line.first))
+            ++lines;
+    return lines;
+}
 
 int ProcessPkgList(const char* pkg) {
     if (!OpenInputFileF(2, "%s/%s/%s", pZorvoInstallDir, pkg, kListName))
