@@ -4,20 +4,21 @@
 # demo_install.sh, each several times, alternately, every installation in a
 # fresh sandbox (tools/sandbox/run) so that each starts from the same
 # machine. Only the installation itself is timed, inside the sandbox. Prints
-# the median wall time of each and their ratio setup / script (the goal is
-# 1.3 at most).
+# the median wall time and the median processor time (user and system time of
+# the installation's processes, which a busy machine disturbs less) of each,
+# and their ratios setup / script (the goal is 1.1 at most).
 #
 # Usage: bench/install_bench.sh [BUILD_DIR [ROUNDS]]   (as root)
 #
-# setup runs every tool through sh -c, and adds what a plain script leaves
-# out: the free-space check (df, du), the user, spooler and process queries,
-# and its run log.
+# setup starts a tool itself where its command line needs no shell, like the
+# script, and adds what a plain script leaves out: the free-space check (df,
+# du), the user, spooler and process queries, and its run log.
 
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$(realpath "${1:-$source_dir/build}")
-rounds=${2:-7}
+rounds=${2:-9}
 sandbox=$source_dir/tools/sandbox/run
 
 ((EUID == 0)) || {
@@ -33,16 +34,23 @@ site=$build_dir/bench-site
 "$build_dir/bin/mksite" --quiet --force -b 2K "$source_dir/data/demo" "$site"
 
 # timed COMMAND...: runs COMMAND in a fresh sandbox, from the site, with no
-# input; prints its wall time in microseconds. A failing installation ends
-# the benchmark.
+# input; prints its wall time and its processor time (its processes' user and
+# system time) in microseconds. A failing installation ends the benchmark.
 timed() {
 	# shellcheck disable=SC2016 # expanded by the shell inside
 	ZORVO_BENCH_SANDBOX=1 "$sandbox" -- /bin/bash -c '
 		cd "$1" && shift
+		usec() { # 0m1.234s -> microseconds
+			local m=${1%%m*} s=${1#*m}
+			s=${s%s}
+			echo $(( m * 60000000 + 10#${s%.*} * 1000000 + 10#${s#*.} * 1000 ))
+		}
 		start=$EPOCHREALTIME
 		"$@" </dev/null >/dev/null 2>&1 || { echo "failed: $* ($?)" >&2; exit 1; }
 		end=$EPOCHREALTIME
-		echo $(( (${end/./} - ${start/./}) ))
+		times >/tmp/install_bench.times # in this shell, not a subshell
+		read -r _ _ user sys <<<"$(tr "\n" " " </tmp/install_bench.times)"
+		echo $(( (${end/./} - ${start/./}) )) $(( $(usec "$user") + $(usec "$sys") ))
 		[ -x /usr/Zorvo/qvxx/qvsf ] || { echo "not installed by $*" >&2; exit 1; }' \
 		timed "$site" "$@"
 }
@@ -51,21 +59,29 @@ median() {
 	sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-setup_times=() script_times=()
+setup_wall=() setup_cpu=() script_wall=() script_cpu=()
 timed "$site/setup" >/dev/null # warm the caches
 timed "$source_dir/bench/demo_install.sh" "$site" >/dev/null
 for ((i = 1; i <= rounds; i++)); do
-	setup_times+=("$(timed "$site/setup")")
-	script_times+=("$(timed "$source_dir/bench/demo_install.sh" "$site")")
+	read -r wall cpu < <(timed "$site/setup")
+	setup_wall+=("$wall") setup_cpu+=("$cpu")
+	read -r wall cpu < <(timed "$source_dir/bench/demo_install.sh" "$site")
+	script_wall+=("$wall") script_cpu+=("$cpu")
 done
 
-setup_median=$(printf '%s\n' "${setup_times[@]}" | median)
-script_median=$(printf '%s\n' "${script_times[@]}" | median)
-awk -v s="$setup_median" -v h="$script_median" -v n="$rounds" 'BEGIN {
-	printf "installation of the demo site, median of %d runs each, wall time:\n", n
-	printf "  setup              %8.1f ms\n", s / 1000
-	printf "  hand-written script %7.1f ms\n", h / 1000
-	printf "  ratio setup/script %8.2f   (goal: at most 1.30)\n", s / h
-}'
-echo "  setup runs (ms):  $(printf '%s\n' "${setup_times[@]}" | awk '{ printf "%.1f ", $1 / 1000 }')"
-echo "  script runs (ms): $(printf '%s\n' "${script_times[@]}" | awk '{ printf "%.1f ", $1 / 1000 }')"
+# report TITLE SETUP_TIMES SCRIPT_TIMES: the medians, the ratio, the runs.
+report() {
+	local s h
+	s=$(printf '%s\n' $2 | median)
+	h=$(printf '%s\n' $3 | median)
+	awk -v s="$s" -v h="$h" -v n="$rounds" -v t="$1" 'BEGIN {
+		printf "installation of the demo site, median of %d runs each, %s:\n", n, t
+		printf "  setup              %8.1f ms\n", s / 1000
+		printf "  hand-written script %7.1f ms\n", h / 1000
+		printf "  ratio setup/script %8.2f   (goal: at most 1.10)\n", s / h
+	}'
+	echo "  setup runs (ms):  $(printf '%s\n' $2 | awk '{ printf "%.1f ", $1 / 1000 }')"
+	echo "  script runs (ms): $(printf '%s\n' $3 | awk '{ printf "%.1f ", $1 / 1000 }')"
+}
+report "wall time" "${setup_wall[*]}" "${script_wall[*]}"
+report "processor time" "${setup_cpu[*]}" "${script_cpu[*]}"

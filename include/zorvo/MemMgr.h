@@ -26,20 +26,6 @@ struct MemBlock {
     char* pMemory;              // the data area
     MemNode Nodes[MEM_BLOCK_NODES];
     char MAT[MEM_BLOCK_NODES + 1]; // ' ' free node, 'U' used node, NUL after the last
-
-    // Bookkeeping of the allocator, not part of the block's allocation state.
-    std::uint64_t FreeMap[MEM_BLOCK_NODES / 64]; // bit set: node used (mirrors MAT)
-    // Free runs of each word of FreeMap: at its start, at its end, longest
-    // (the entries after the 32nd stay 0).
-    alignas(16) std::uint8_t WordHead[48];
-    alignas(16) std::uint8_t WordTail[48];
-    alignas(16) std::uint8_t WordMax[48];
-    std::int32_t MaxRun;       // no run of free nodes of the block is longer
-    std::int32_t Slot;         // position in the placement index
-    std::int32_t HeaderLength; // bytes obtained for this header
-    std::int32_t MemoryLength; // bytes obtained for the data area
-    std::uint8_t HeaderMapped; // 1: header is a mapping, 0: heap memory
-    std::uint8_t MemoryMapped; // 1: data area is a mapping, 0: heap memory
 };
 
 extern MemBlock* pMemB;       // head of the block list, in order of creation
@@ -50,17 +36,3 @@ void* GetMem(int n);
 void PutMem(void* p);
 void* AdjustMem(void* p, int n);
 void DumpMem();
-
-// Internal steps, exposed for the tests of the pool.
-void* MapBlock(int n, bool* mapped = nullptr);
-MemBlock* GetNewBlock(int n);
-void PushBlock(MemBlock* b);
-MemBlock* PopBlock(MemBlock* b);
-MemBlock* FindBlock(const void* p);
-void FreeBlock(MemBlock* b);
-int TestMAT(const char* p, char ch, int n);
-
-// Test hooks: the device that blocks are mapped from, and a count of coming
-// requests for system memory that are to fail.
-extern const char* pMemZeroDevice; // "/dev/zero"
-extern int MemMapFailures;

@@ -15,37 +15,63 @@ int RoundedSize(int n) {
     return (n / MEM_NODE_SIZE + 1) * MEM_NODE_SIZE;
 }
 
-bool IsDedicated(const MemBlock* b) {
+bool IsDedicated(const PoolBlock* b) {
     return b->Size > MEM_BLOCK_SIZE;
 }
 
-int NodeIndex(const MemBlock* b, const void* p) {
+int NodeIndex(const PoolBlock* b, const void* p) {
     return static_cast<int>((static_cast<const char*>(p) - b->pMemory) / MEM_NODE_SIZE);
 }
 
+// Sets count MAT entries from first on to state; short runs, the common
+// case, without a call.
+void SetMAT(PoolBlock* b, int first, int count, char state) {
+    if (count < 8 && first + 8 <= MEM_BLOCK_NODES + 1) {
+        // Eight entries read, the first count of them replaced, written back.
+        std::uint64_t entries;
+        std::memcpy(&entries, b->MAT + first, sizeof entries);
+        const std::uint64_t mask = (std::uint64_t{1} << (8 * count)) - 1;
+        const std::uint64_t fill = 0x0101010101010101u * static_cast<unsigned char>(state);
+        entries = (entries & ~mask) | (fill & mask);
+        std::memcpy(b->MAT + first, &entries, sizeof entries);
+        return;
+    }
+    std::memset(b->MAT + first, state, static_cast<std::size_t>(count));
+}
+
 // Takes count nodes from first on in an ordinary block.
-void TakeNodes(MemBlock* b, int first, int count) {
-    std::memset(b->MAT + first, 'U', static_cast<std::size_t>(count));
+void TakeNodes(PoolBlock* b, int first, int count) {
+    SetMAT(b, first, count, 'U');
     memidx::MarkUsed(b, first, count);
     b->FreeNodeCount -= count;
-    if (b->MaxRun > b->FreeNodeCount)
-        memidx::SetMaxRun(b, b->FreeNodeCount);
 }
 
 // Gives count nodes from first on back to the block.
-void ReleaseNodes(MemBlock* b, int first, int count) {
-    std::memset(b->MAT + first, ' ', static_cast<std::size_t>(count));
-    memidx::MarkFree(b, first, count);
+void ReleaseNodes(PoolBlock* b, int first, int count) {
+    SetMAT(b, first, count, ' ');
+    const int inWord = memidx::MarkFree(b, first, count);
     b->FreeNodeCount += count;
-    const int run = memidx::FreeRunAround(b, first);
-    if (run > b->MaxRun)
-        memidx::SetMaxRun(b, run);
+    // MaxRun only bounds the longest run from above: it needs raising only
+    // where the freed run may exceed it.
+    if (b->MaxRun < b->FreeNodeCount) {
+        const int run = inWord >= 0 ? inWord : memidx::FreeRunAround(b, first);
+        if (run > b->MaxRun)
+            memidx::SetMaxRun(b, run);
+    }
 }
 
-void* AllocateIn(MemBlock* b, int i, int k) {
+// Records that an allocation of k nodes starts at node i (k = 0: none does),
+// in the block's Nodes and in the allocator's compact copy of their counts.
+void SetStart(PoolBlock* b, int i, int k) {
+    b->Nodes[i] =
+        k ? MemNode{static_cast<std::uint16_t>(k), b->pMemory + MEM_NODE_SIZE * i} : MemNode{};
+    b->Counts[i] = static_cast<std::uint16_t>(k);
+}
+
+void* AllocateIn(PoolBlock* b, int i, int k) {
     TakeNodes(b, i, k);
     char* p = b->pMemory + MEM_NODE_SIZE * i;
-    b->Nodes[i] = {static_cast<std::uint16_t>(k), p};
+    SetStart(b, i, k);
     std::memset(p, 0, static_cast<std::size_t>(k) * MEM_NODE_SIZE);
     return p;
 }
@@ -56,7 +82,7 @@ void* GetDedicated(int size) {
         (static_cast<long>(size) + MEM_BLOCK_SIZE - 1) / MEM_BLOCK_SIZE * MEM_BLOCK_SIZE;
     if (area > INT_MAX)
         return nullptr;
-    MemBlock* b = GetNewBlock(static_cast<int>(area));
+    PoolBlock* b = AsPool(GetNewBlock(static_cast<int>(area)));
     if (!b)
         return nullptr;
     std::memset(b->pMemory, 0, static_cast<std::size_t>(size));
@@ -69,7 +95,7 @@ void* GetDedicated(int size) {
 }
 
 // The allocation that starts at p in block b: true when p is one.
-bool IsAllocationStart(const MemBlock* b, const void* p) {
+bool IsAllocationStart(const PoolBlock* b, const void* p) {
     if (IsDedicated(b))
         return p == b->pMemory;
     const MemNode& node = b->Nodes[NodeIndex(b, p)];
@@ -86,32 +112,43 @@ void* GetMem(int n) {
         return GetDedicated(size);
     const int k = size / MEM_NODE_SIZE;
     // Blocks whose MaxRun says they may hold k free nodes, in list order; a
-    // block that has no such run after all learns it.
-    while (MemBlock* b = memidx::FirstCandidate(k)) {
+    // block that has no such run after all learns it. The head of the list,
+    // when it may hold them, is the first such block.
+    PoolBlock* const head = AsPool(pMemB);
+    if (head && !IsDedicated(head) && head->MaxRun >= k) {
+        const int i = memidx::FindFreeRun(head, k);
+        if (i >= 0)
+            return AllocateIn(head, i, k);
+        memidx::SetMaxRun(head, k - 1);
+    }
+    while (PoolBlock* b = memidx::FirstCandidate(k)) {
         const int i = memidx::FindFreeRun(b, k);
         if (i >= 0)
             return AllocateIn(b, i, k);
         memidx::SetMaxRun(b, k - 1);
     }
-    MemBlock* b = GetNewBlock(size);
+    PoolBlock* b = AsPool(GetNewBlock(size));
     if (!b)
         return nullptr;
     return AllocateIn(b, memidx::FindFreeRun(b, k), k);
 }
 
 void PutMem(void* p) {
-    MemBlock* b = FindBlock(p);
+    PoolBlock* b = AsPool(FindBlock(p));
     if (!b)
         return;
     if (IsDedicated(b)) {
         FreeBlock(b);
         return;
     }
-    const int i = NodeIndex(b, p);
-    MemNode& node = b->Nodes[i];
-    if (node.NodeCount != 0 && node.pAddr == p) {
-        ReleaseNodes(b, i, node.NodeCount);
-        node = {};
+    // The compact counts say whether an allocation starts at p: one starts
+    // at node i exactly when its count is set, at pMemory + 32 * i.
+    const std::ptrdiff_t offset = static_cast<const char*>(p) - b->pMemory;
+    const int i = static_cast<int>(offset / MEM_NODE_SIZE);
+    const int count = b->Counts[i];
+    if (count != 0 && offset % MEM_NODE_SIZE == 0) {
+        ReleaseNodes(b, i, count);
+        SetStart(b, i, 0);
     }
     if (b->FreeNodeCount == MEM_BLOCK_NODES)
         FreeBlock(b);
@@ -123,7 +160,7 @@ void* AdjustMem(void* p, int n) {
             PutMem(p);
         return nullptr;
     }
-    MemBlock* b = FindBlock(p);
+    PoolBlock* b = AsPool(FindBlock(p));
     if (!p || !b)
         return GetMem(n);
     if (!IsAllocationStart(b, p) || n > INT_MAX - MEM_NODE_SIZE)
@@ -153,14 +190,13 @@ void* AdjustMem(void* p, int n) {
 
     const int i = NodeIndex(b, p);
     const int k = size / MEM_NODE_SIZE;
-    MemNode& node = b->Nodes[i];
-    const int m = node.NodeCount;
+    const int m = b->Counts[i];
     if (k == m)
         return p;
     if (k < m) {
         const int d = m - k;
         std::memset(area + MEM_NODE_SIZE * k, 0, static_cast<std::size_t>(d) * MEM_NODE_SIZE);
-        node.NodeCount = static_cast<std::uint16_t>(k);
+        SetStart(b, i, k);
         ReleaseNodes(b, i + k, d);
         return p;
     }
@@ -168,7 +204,7 @@ void* AdjustMem(void* p, int n) {
     if (i + k <= MEM_BLOCK_NODES && TestMAT(b->MAT + i + m, ' ', d)) {
         TakeNodes(b, i + m, d);
         std::memset(area + MEM_NODE_SIZE * m, 0, static_cast<std::size_t>(d) * MEM_NODE_SIZE);
-        node.NodeCount = static_cast<std::uint16_t>(k);
+        SetStart(b, i, k);
         return p;
     }
     if (i - d >= 0 && TestMAT(b->MAT + i - d, ' ', d)) {
@@ -176,8 +212,8 @@ void* AdjustMem(void* p, int n) {
         char* q = b->pMemory + MEM_NODE_SIZE * (i - d);
         std::memmove(q, area, static_cast<std::size_t>(m) * MEM_NODE_SIZE);
         std::memset(q + MEM_NODE_SIZE * m, 0, static_cast<std::size_t>(d) * MEM_NODE_SIZE);
-        b->Nodes[i - d] = {static_cast<std::uint16_t>(k), q};
-        node = {};
+        SetStart(b, i - d, k);
+        SetStart(b, i, 0);
         return q;
     }
     char* q = static_cast<char*>(GetMem(size));

@@ -21,7 +21,7 @@ int MemId = -1; // the opened zero device, kept for the life of the process
 // The last ordinary block that emptied, kept for the next new block so that
 // a pool that empties and fills again does not map and unmap at each turn.
 // Its table is as a new block's: every entry zero, every node free.
-MemBlock* gSpare = nullptr;
+PoolBlock* gSpare = nullptr;
 
 int MappedLength(int n) {
     const int page = getpagesize();
@@ -51,8 +51,10 @@ void* MapBlock(int n, bool* mapped) {
         MemId = -1; // tried again at the next call
         return std::malloc(static_cast<std::size_t>(length));
     }
-    void* p = mmap(nullptr, static_cast<std::size_t>(length), PROT_READ | PROT_WRITE, MAP_PRIVATE,
-                   MemId, 0);
+    // The pages are made present at once: a block's header is cleared
+    // whole right away, and one call costs less than a fault per page.
+    void* p = mmap(nullptr, static_cast<std::size_t>(length), PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_POPULATE, MemId, 0);
     if (p == MAP_FAILED)
         return nullptr;
     if (mapped)
@@ -63,7 +65,7 @@ void* MapBlock(int n, bool* mapped) {
 MemBlock* GetNewBlock(int n) {
     const int size = n < MEM_BLOCK_SIZE ? MEM_BLOCK_SIZE : n;
     if (size == MEM_BLOCK_SIZE && gSpare) {
-        MemBlock* b = gSpare;
+        PoolBlock* b = gSpare;
         gSpare = nullptr;
         b->pNext = b->pPrev = nullptr;
         b->UsedSize = 0;
@@ -76,22 +78,22 @@ MemBlock* GetNewBlock(int n) {
     }
     bool headerMapped = false;
     bool memoryMapped = false;
-    void* header = MapBlock(static_cast<int>(sizeof(MemBlock)), &headerMapped);
+    void* header = MapBlock(static_cast<int>(sizeof(PoolBlock)), &headerMapped);
     void* memory = header ? MapBlock(size, &memoryMapped) : nullptr;
     if (!header || !memory) {
         if (header)
-            ReturnToSystem(header, MappedLength(sizeof(MemBlock)), headerMapped);
+            ReturnToSystem(header, MappedLength(sizeof(PoolBlock)), headerMapped);
         std::fprintf(stderr, "ERROR: %s\n", OutOfMem);
         return nullptr;
     }
-    auto* b = static_cast<MemBlock*>(header);
+    auto* b = static_cast<PoolBlock*>(header);
     std::memset(b, 0, sizeof *b);
     std::memset(b->MAT, ' ', MEM_BLOCK_NODES);
     b->MAT[MEM_BLOCK_NODES] = '\0';
     b->Size = size;
     b->pMemory = static_cast<char*>(memory);
     b->FreeNodeCount = MEM_BLOCK_NODES;
-    b->HeaderLength = MappedLength(sizeof(MemBlock));
+    b->HeaderLength = MappedLength(sizeof(PoolBlock));
     b->MemoryLength = MappedLength(size);
     b->HeaderMapped = headerMapped;
     b->MemoryMapped = memoryMapped;
@@ -138,7 +140,8 @@ MemBlock* FindBlock(const void* p) {
     return memidx::LookupBlock(p);
 }
 
-void FreeBlock(MemBlock* b) {
+void FreeBlock(MemBlock* block) {
+    PoolBlock* b = AsPool(block);
     memidx::RemoveBlockRange(b);
     memidx::RemoveOrdinary(b);
     PopBlock(b);

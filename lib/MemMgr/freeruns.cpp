@@ -18,61 +18,57 @@ namespace {
 constexpr int kWords = MEM_BLOCK_NODES / 64;
 constexpr std::uint64_t kAll = ~std::uint64_t{0};
 
-void SetBits(std::uint64_t* map, int first, int count, bool used) {
-    if (first % 64 + count < 64) { // the common case: inside one word
-        const std::uint64_t mask = ((std::uint64_t{1} << count) - 1) << (first % 64);
-        std::uint64_t& word = map[first / 64];
-        word = used ? (word | mask) : (word & ~mask);
-        return;
-    }
-    while (count > 0) {
-        const int w = first / 64;
-        const int bit = first % 64;
-        const int n = std::min(count, 64 - bit);
+// The free runs at both ends of word w, exact.
+void ComputeEnds(PoolBlock* b, int w) {
+    const std::uint64_t free = ~b->FreeMap[w];
+    b->WordHead[w] = static_cast<std::uint8_t>(std::countr_one(free));
+    b->WordTail[w] = static_cast<std::uint8_t>(std::countl_one(free));
+}
+
+// Marks nodes used or free and keeps the summaries of their words exact.
+// The longest free run of a word changes only through the run the marked
+// nodes belong to: freeing lengthens it, and taking nodes can shorten the
+// longest only when it takes them from that one, which is then looked for
+// anew. Returns, for freed nodes, the length of the free run they now belong
+// to when that run lies inside one word, away from both of its ends; else -1.
+template <bool used> int Mark(PoolBlock* b, int first, int count) {
+    auto f = static_cast<unsigned>(first);
+    auto c = static_cast<unsigned>(count);
+    int inWord = -1;
+    const bool oneWord = f % 64 + c <= 64;
+    while (c > 0) {
+        const unsigned w = f / 64;
+        const unsigned bit = f % 64;
+        const unsigned n = c < 64 - bit ? c : 64 - bit;
         const std::uint64_t mask = (n == 64 ? kAll : ((std::uint64_t{1} << n) - 1)) << bit;
-        map[w] = used ? (map[w] | mask) : (map[w] & ~mask);
-        first += n;
-        count -= n;
-    }
-}
-
-// The longest run of set bits of x: the run masks are doubled while they
-// hold a bit, then the rest is found by halving steps.
-int LongestOnes(std::uint64_t x) {
-    if (x == 0)
-        return 0;
-    if (x == kAll)
-        return 64;
-    int len = 1; // x: the bits at which runs of at least len start
-    while (len < 64) {
-        const std::uint64_t longer = x & (x >> len);
-        if (!longer)
-            break;
-        x = longer;
-        len *= 2;
-    }
-    for (int step = len / 2; step >= 1; step /= 2) {
-        const std::uint64_t longer = x & (x >> step);
-        if (longer) {
-            x = longer;
-            len += step;
-        }
-    }
-    return len;
-}
-
-void ComputeWords(MemBlock* b, int firstWord, int lastWord) {
-    for (int w = firstWord; w <= lastWord; ++w) {
-        const std::uint64_t free = ~b->FreeMap[w];
+        const std::uint64_t before = ~b->FreeMap[w];
+        const std::uint64_t word = used ? (b->FreeMap[w] | mask) : (b->FreeMap[w] & ~mask);
+        b->FreeMap[w] = word;
+        const std::uint64_t free = ~word;
         b->WordHead[w] = static_cast<std::uint8_t>(std::countr_one(free));
         b->WordTail[w] = static_cast<std::uint8_t>(std::countl_one(free));
-        b->WordMax[w] = static_cast<std::uint8_t>(LongestOnes(free));
+        // The free run through the marked bits (free ones: after, used ones:
+        // before the marking): from bit - left to end + right.
+        const std::uint64_t around = used ? before : free;
+        const unsigned end = bit + n;
+        const int right = end == 64 ? 0 : std::countr_one(around >> end);
+        const int left = bit == 0 ? 0 : std::countl_one(around << (64 - bit));
+        const int run = left + static_cast<int>(n) + right;
+        if (used) {
+            // Only taking from the longest run can shorten the longest.
+            if (run >= b->WordMax[w])
+                b->WordMax[w] = static_cast<std::uint8_t>(LongestOnes(free));
+        } else {
+            if (run > b->WordMax[w])
+                b->WordMax[w] = static_cast<std::uint8_t>(run);
+            if (oneWord && static_cast<unsigned>(left) < bit &&
+                end + static_cast<unsigned>(right) < 64)
+                inWord = run;
+        }
+        f += n;
+        c -= n;
     }
-}
-
-void Mark(MemBlock* b, int first, int count, bool used) {
-    SetBits(b->FreeMap, first, count, used);
-    ComputeWords(b, first / 64, (first + count - 1) / 64);
+    return inWord;
 }
 
 // The lowest bit at which k set bits start in x, k at most 64; x must hold one.
@@ -85,29 +81,6 @@ int FirstRunInWord(std::uint64_t x, int k) {
     if (len < k)
         x &= x >> (k - len);
     return std::countr_zero(x);
-}
-
-// Bit w of the result is set when a[w] + b[w] >= k, for the 32 words; b may
-// be null. Values are at most 128, so the sums fit in a byte.
-std::uint32_t AtLeast(const std::uint8_t* a, const std::uint8_t* b, int k) {
-#if defined(__SSE2__)
-    const __m128i kv = _mm_set1_epi8(static_cast<char>(k));
-    std::uint32_t mask = 0;
-    for (int half = 0; half < 2; ++half) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * half));
-        if (b)
-            v = _mm_add_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * half)));
-        const __m128i ge = _mm_cmpeq_epi8(_mm_max_epu8(v, kv), v);
-        mask |= static_cast<std::uint32_t>(_mm_movemask_epi8(ge)) << (16 * half);
-    }
-    return mask;
-#else
-    std::uint32_t mask = 0;
-    for (int w = 0; w < kWords; ++w)
-        if (a[w] + (b ? b[w] : 0) >= k)
-            mask |= std::uint32_t{1} << w;
-    return mask;
-#endif
 }
 
 // First node at or after pos whose bit equals `used`, or MEM_BLOCK_NODES.
@@ -141,23 +114,84 @@ int PrevUsed(const std::uint64_t* map, int pos) {
 
 } // namespace
 
-void InitRuns(MemBlock* b) {
+// The longest run of set bits of x, without branches: r[j] marks the bits at
+// which runs of at least 2^j start, and the length is put together from the
+// largest power of two down, since a run of a + b starts at i exactly when
+// one of a does and one of b starts at i + a.
+int LongestOnes(std::uint64_t x) {
+    if (x == kAll)
+        return 64;
+    const std::uint64_t r1 = x;
+    const std::uint64_t r2 = r1 & (r1 >> 1);
+    const std::uint64_t r4 = r2 & (r2 >> 2);
+    const std::uint64_t r8 = r4 & (r4 >> 4);
+    const std::uint64_t r16 = r8 & (r8 >> 8);
+    const std::uint64_t r32 = r16 & (r16 >> 16);
+    std::uint64_t starts = kAll; // where runs of at least len start
+    int len = 0;
+    // Masks instead of branches: whether a step finds a longer run is as
+    // good as random.
+    const auto step = [&](std::uint64_t r, int size) {
+        const std::uint64_t longer = starts & (r >> len);
+        const std::uint64_t found = std::uint64_t{0} - static_cast<std::uint64_t>(longer != 0);
+        starts = (longer & found) | (starts & ~found);
+        len += size & static_cast<int>(found);
+    };
+    step(r32, 32);
+    step(r16, 16);
+    step(r8, 8);
+    step(r4, 4);
+    step(r2, 2);
+    step(r1, 1);
+    return len;
+}
+
+std::uint32_t AtLeastScalar(const std::uint8_t* a, const std::uint8_t* b, int k) {
+    std::uint32_t mask = 0;
+    for (int w = 0; w < kWords; ++w)
+        if (a[w] + (b ? b[w] : 0) >= k)
+            mask |= std::uint32_t{1} << w;
+    return mask;
+}
+
+std::uint32_t AtLeast(const std::uint8_t* a, const std::uint8_t* b, int k) {
+#if defined(__SSE2__)
+    // Sixteen words at a time: v >= k exactly when max(v, k) == v.
+    const __m128i kv = _mm_set1_epi8(static_cast<char>(k));
+    std::uint32_t mask = 0;
+    for (int half = 0; half < 2; ++half) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * half));
+        if (b)
+            v = _mm_add_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * half)));
+        const __m128i ge = _mm_cmpeq_epi8(_mm_max_epu8(v, kv), v);
+        mask |= static_cast<std::uint32_t>(_mm_movemask_epi8(ge)) << (16 * half);
+    }
+    return mask;
+#else
+    return AtLeastScalar(a, b, k);
+#endif
+}
+
+void InitRuns(PoolBlock* b) {
     std::fill(std::begin(b->FreeMap), std::end(b->FreeMap), 0);
     std::fill(std::begin(b->WordHead), std::end(b->WordHead), 0);
     std::fill(std::begin(b->WordTail), std::end(b->WordTail), 0);
     std::fill(std::begin(b->WordMax), std::end(b->WordMax), 0);
-    ComputeWords(b, 0, kWords - 1);
+    for (int w = 0; w < kWords; ++w) {
+        ComputeEnds(b, w);
+        b->WordMax[w] = 64;
+    }
     b->MaxRun = MEM_BLOCK_NODES;
 }
 
-void MarkUsed(MemBlock* b, int first, int count) {
-    Mark(b, first, count, true);
+void MarkUsed(PoolBlock* b, int first, int count) {
+    Mark<true>(b, first, count);
 }
-void MarkFree(MemBlock* b, int first, int count) {
-    Mark(b, first, count, false);
+int MarkFree(PoolBlock* b, int first, int count) {
+    return Mark<false>(b, first, count);
 }
 
-int FindFreeRun(const MemBlock* b, int k) {
+int FindFreeRun(const PoolBlock* b, int k) {
     if (k > 64) {
         // Long runs: walk the free runs from the start.
         int pos = 0;
@@ -185,7 +219,7 @@ int FindFreeRun(const MemBlock* b, int k) {
     return -1;
 }
 
-int FreeRunAround(const MemBlock* b, int i) {
+int FreeRunAround(const PoolBlock* b, int i) {
     return NextWithState(b->FreeMap, i, true) - (PrevUsed(b->FreeMap, i) + 1);
 }
 

@@ -30,7 +30,7 @@ constexpr int kTopBits = 47 - kChunkShift - kLeafBits; // user addresses below 2
 constexpr std::size_t kLeafEntries = std::size_t{1} << kLeafBits;
 
 struct ChunkEntry {
-    MemBlock* b[2];
+    PoolBlock* b[2];
 };
 
 ChunkEntry* gTop[std::size_t{1} << kTopBits];
@@ -46,7 +46,7 @@ ChunkEntry* Leaf(std::uintptr_t chunk, bool create) {
     return leaf ? leaf + (chunk & (kLeafEntries - 1)) : nullptr;
 }
 
-template <typename F> void ForEachChunk(const MemBlock* b, F f) {
+template <typename F> void ForEachChunk(const PoolBlock* b, F f) {
     const auto first = reinterpret_cast<std::uintptr_t>(b->pMemory) >> kChunkShift;
     const auto last =
         (reinterpret_cast<std::uintptr_t>(b->pMemory) + static_cast<std::uintptr_t>(b->Size) - 1) >>
@@ -55,9 +55,9 @@ template <typename F> void ForEachChunk(const MemBlock* b, F f) {
         f(c);
 }
 
-MemBlock* WalkForBlock(const void* p) {
+PoolBlock* WalkForBlock(const void* p) {
     const char* c = static_cast<const char*>(p);
-    for (MemBlock* b = pMemB; b; b = b->pNext)
+    for (PoolBlock* b = AsPool(pMemB); b; b = AsPool(b->pNext))
         if (c >= b->pMemory && c - b->pMemory < b->Size)
             return b;
     return nullptr;
@@ -71,7 +71,7 @@ struct Placement {
     int capacity = 0;             // a power of two
     int used = 0;                 // slots handed out so far
     std::int32_t* tree = nullptr; // 2 * capacity entries, leaves from capacity
-    MemBlock** blocks = nullptr;  // capacity entries
+    PoolBlock** blocks = nullptr; // capacity entries
     std::size_t bytes = 0;
     bool broken = false;
 };
@@ -92,14 +92,14 @@ void SetSlot(int slot, std::int32_t v) {
 // grow; false when no memory can be had.
 bool Rebuild() {
     int live = 0;
-    for (MemBlock* b = pMemB; b; b = b->pNext)
+    for (PoolBlock* b = AsPool(pMemB); b; b = AsPool(b->pNext))
         if (b->Size <= MEM_BLOCK_SIZE)
             ++live;
-    int capacity = 64;
+    int capacity = 8;
     while (capacity < 2 * (live + 1))
         capacity *= 2;
     const std::size_t bytes = std::size_t(capacity) * 2 * sizeof(std::int32_t) +
-                              std::size_t(capacity) * sizeof(MemBlock*);
+                              std::size_t(capacity) * sizeof(PoolBlock*);
     void* area = MapAnon(bytes);
     if (!area)
         return false;
@@ -108,10 +108,10 @@ bool Rebuild() {
     gPlace.capacity = capacity;
     gPlace.bytes = bytes;
     gPlace.tree = static_cast<std::int32_t*>(area);
-    gPlace.blocks = reinterpret_cast<MemBlock**>(gPlace.tree + 2 * capacity);
+    gPlace.blocks = reinterpret_cast<PoolBlock**>(gPlace.tree + 2 * capacity);
     std::fill(gPlace.tree, gPlace.tree + 2 * capacity, -1);
     int slot = 0;
-    for (MemBlock* b = pMemB; b; b = b->pNext) {
+    for (PoolBlock* b = AsPool(pMemB); b; b = AsPool(b->pNext)) {
         if (b->Size > MEM_BLOCK_SIZE)
             continue;
         b->Slot = slot;
@@ -125,8 +125,8 @@ bool Rebuild() {
     return true;
 }
 
-MemBlock* WalkForCandidate(int k) {
-    for (MemBlock* b = pMemB; b; b = b->pNext)
+PoolBlock* WalkForCandidate(int k) {
+    for (PoolBlock* b = AsPool(pMemB); b; b = AsPool(b->pNext))
         if (b->Size <= MEM_BLOCK_SIZE && b->MaxRun >= k)
             return b;
     return nullptr;
@@ -134,7 +134,7 @@ MemBlock* WalkForCandidate(int k) {
 
 } // namespace
 
-void AddBlockRange(MemBlock* b) {
+void AddBlockRange(PoolBlock* b) {
     if (gAddrIndexBroken)
         return;
     ForEachChunk(b, [&](std::uintptr_t c) {
@@ -147,7 +147,7 @@ void AddBlockRange(MemBlock* b) {
     });
 }
 
-void RemoveBlockRange(MemBlock* b) {
+void RemoveBlockRange(PoolBlock* b) {
     if (gAddrIndexBroken)
         return;
     ForEachChunk(b, [&](std::uintptr_t c) {
@@ -160,7 +160,7 @@ void RemoveBlockRange(MemBlock* b) {
     });
 }
 
-MemBlock* LookupBlock(const void* p) {
+PoolBlock* LookupBlock(const void* p) {
     if (!p)
         return nullptr;
     if (gAddrIndexBroken)
@@ -169,13 +169,13 @@ MemBlock* LookupBlock(const void* p) {
     if (!e)
         return nullptr;
     const char* c = static_cast<const char*>(p);
-    for (MemBlock* b : e->b)
+    for (PoolBlock* b : e->b)
         if (b && c >= b->pMemory && c - b->pMemory < b->Size)
             return b;
     return nullptr;
 }
 
-void AddOrdinary(MemBlock* b) {
+void AddOrdinary(PoolBlock* b) {
     b->Slot = -1;
     if (gPlace.broken)
         return;
@@ -190,7 +190,7 @@ void AddOrdinary(MemBlock* b) {
     SetSlot(b->Slot, b->MaxRun);
 }
 
-void RemoveOrdinary(MemBlock* b) {
+void RemoveOrdinary(PoolBlock* b) {
     if (gPlace.broken || b->Slot < 0)
         return;
     gPlace.blocks[b->Slot] = nullptr;
@@ -201,7 +201,7 @@ void RemoveOrdinary(MemBlock* b) {
         --gPlace.used;
 }
 
-void SetMaxRun(MemBlock* b, int bound) {
+void SetMaxRun(PoolBlock* b, int bound) {
     if (b->MaxRun == bound)
         return;
     b->MaxRun = bound;
@@ -209,7 +209,7 @@ void SetMaxRun(MemBlock* b, int bound) {
         SetSlot(b->Slot, bound);
 }
 
-MemBlock* FirstCandidate(int k) {
+PoolBlock* FirstCandidate(int k) {
     if (gPlace.broken)
         return WalkForCandidate(k);
     if (gPlace.capacity == 0 || gPlace.tree[1] < k)

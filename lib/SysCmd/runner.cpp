@@ -7,13 +7,13 @@
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -53,59 +53,36 @@ void AfterCommand(const SysCmdEntry& e) {
 // table's shell with the quoted command. When nothing in the quoted command
 // means anything to the outer shell inside double quotes ($, `, \, "), that
 // shell would pass it on unchanged, so the table's shell is started with it
-// directly: the same command, one shell fewer. Like system(), the caller
-// ignores SIGINT and SIGQUIT and blocks SIGCHLD while it waits.
+// directly: the same command, one shell fewer.
 int RunThroughShell(const std::string& line, std::size_t inner) {
     const std::string command = line.substr(inner, line.size() - inner - 1); // without the quote
     if (command.find_first_of("$`\\\"") != std::string::npos)
         return std::system(line.c_str());
     const std::string shell = std::string(ComList[CMD_SH].pPath) + "/" + ComList[CMD_SH].pCommand;
-
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    struct sigaction oldInt {
-    }, oldQuit{};
-    sigaction(SIGINT, &ignore, &oldInt);
-    sigaction(SIGQUIT, &ignore, &oldQuit);
-    sigset_t block, oldMask;
-    sigemptyset(&block);
-    sigaddset(&block, SIGCHLD);
-    sigprocmask(SIG_BLOCK, &block, &oldMask);
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    if (oldInt.sa_handler != SIG_IGN)
-        sigaddset(&defaults, SIGINT);
-    if (oldQuit.sa_handler != SIG_IGN)
-        sigaddset(&defaults, SIGQUIT);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setsigmask(&attr, &oldMask);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
                           const_cast<char*>(command.c_str()), nullptr};
-    pid_t pid = 0;
-    int status = -1;
-    const int err = posix_spawn(&pid, shell.c_str(), nullptr, &attr, argv, environ);
-    posix_spawnattr_destroy(&attr);
-    if (err == 0) {
-        while (waitpid(pid, &status, 0) < 0) {
-            if (errno != EINTR) {
-                status = -1;
-                break;
-            }
-        }
-    } else {
-        errno = err;
+    bool started = false;
+    return syscmd::SpawnAndWait(shell.c_str(), argv, environ, nullptr, &started, nullptr);
+}
+
+// Runs a table command: its tool directly when the words of the command
+// (tool, flags and the caller's text: line[inner, shown)) need no
+// shell and the redirection's target is a plain word too; otherwise, or
+// when the tool cannot be started, through the shell, which then reports
+// what went wrong exactly as it would have.
+int RunTableCommand(const std::string& line, std::size_t inner, std::size_t shown,
+                    const syscmd::Redirection& redirection) {
+    std::vector<std::string> words, target;
+    if (syscmd::flDirectStart &&
+        syscmd::SplitPlainWords(std::string_view(line).substr(inner, shown - inner), words) &&
+        (!redirection.path || (syscmd::SplitPlainWords(redirection.path, target) &&
+                               target.size() == 1 && target[0] == redirection.path))) {
+        bool started = false;
+        const int status = syscmd::StartTool(words, redirection, &started);
+        if (started)
+            return status;
     }
-    const int saved = errno;
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
-    sigprocmask(SIG_SETMASK, &oldMask, nullptr);
-    errno = saved;
-    return status;
+    return RunThroughShell(line, inner);
 }
 
 } // namespace
@@ -186,12 +163,19 @@ int SysCmd(int n, int mode, const char* fmt, ...) {
     va_end(ap);
     const std::size_t shown = line.size(); // what the log shows
 
-    if (mode == SYSCMD_QUIET)
+    syscmd::Redirection redirection;
+    std::string logPath;
+    if (mode == SYSCMD_QUIET) {
         line += " 1>/dev/null 2>/dev/null";
-    else if (logged && flUseLog)
+        redirection = {"/dev/null", false};
+    } else if (logged && flUseLog) {
         AppendF(line, " 1>>/tmp/%s.log 2>>/tmp/%s.log", LogName(), LogName());
-    else if (logged)
+        logPath = std::string("/tmp/") + LogName() + ".log";
+        redirection = {logPath.c_str(), true};
+    } else if (logged) {
         line += " 1>>/dev/null 2>>/dev/null";
+        redirection = {"/dev/null", true};
+    }
     if (n > 1)
         line += '"';
 
@@ -209,7 +193,8 @@ int SysCmd(int n, int mode, const char* fmt, ...) {
     if (logged && flUseLog)
         syscmd::PrepareLog();
 
-    const int status = n > 1 ? RunThroughShell(line, inner) : std::system(line.c_str());
+    const int status =
+        n > 1 ? RunTableCommand(line, inner, shown, redirection) : std::system(line.c_str());
     const syscmd::Outcome outcome = syscmd::JudgeStatus(status);
     if (outcome.code != 0)
         syscmd::ReportFailure(mode, outcome);

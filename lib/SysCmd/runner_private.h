@@ -3,9 +3,13 @@
 // finished command and the report of a failure in a mode.
 #pragma once
 
+#include <csignal>
 #include <cstdarg>
 #include <cstddef>
+#include <spawn.h>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace syscmd {
 
@@ -41,5 +45,39 @@ void ReportFailure(int mode, const Outcome& failure);
 // Makes sure that a regular file of this process stands at the log's name, so
 // that the shell redirections of a logged command append to it.
 void PrepareLog();
+
+// Starting programs (spawn.cpp).
+
+// Where the runner sends a command's standard output and error: nowhere
+// else (path null), or path opened as ">path" or ">>path" for each.
+struct Redirection {
+    const char* path = nullptr;
+    bool append = false;
+};
+
+// Tools whose command line needs no shell are started directly (tests of
+// the shell's command line turn it off).
+extern bool flDirectStart;
+
+// Splits text at blanks into its words; false when there is none or a word
+// holds anything the shell would read as more than its bytes (quotes,
+// backslash, $, `, ;, &, |, <, >, (, ), *, ?, [, ~, #, =, control and
+// non-ASCII bytes).
+bool SplitPlainWords(std::string_view text, std::vector<std::string>& words);
+
+// Starts path and waits for it as system() does: SIGINT and SIGQUIT do not
+// end the caller meanwhile, the program gets them at their defaults unless
+// the caller ignored them, SIGCHLD is blocked. *started tells whether it ran
+// at all (when not, errno says why and nothing has happened); the result is
+// its wait status, or -1 with errno. *received (may be null) is given the
+// SIGINT and SIGQUIT that reached the caller while it waited.
+int SpawnAndWait(const char* path, char* const argv[], char* const envp[],
+                 const posix_spawn_file_actions_t* actions, bool* started, sigset_t* received);
+
+// Starts the tool words[0] with its words, the redirection and the
+// environment the shell would give it, and returns the wait status that the
+// shell running it would have ended with. When *started is false, nothing
+// has run and the command is to go through the shell.
+int StartTool(const std::vector<std::string>& words, const Redirection& redirection, bool* started);
 
 } // namespace syscmd

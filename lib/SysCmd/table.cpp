@@ -4,10 +4,12 @@
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 SysCmdEntry ComList[SYSCMD_ENTRIES] = {
     {"", "", nullptr, 0},             // 0: raw command line, unlogged
@@ -139,10 +141,19 @@ int FillCmdPaths(char* dir) {
     char* const names = GetDirFileList(dir);
     if (!names)
         return 1;
+    // The listing's names, looked up once each instead of a scan of the whole
+    // listing per tool (a name list: its first character is the delimiter).
+    std::unordered_set<std::string_view> present;
+    const std::string_view list(names);
+    for (std::size_t at = list.empty() ? 0 : 1; at < list.size();) {
+        const std::size_t end = std::min(list.find(list[0], at), list.size());
+        present.insert(list.substr(at, end - at));
+        at = end + 1;
+    }
     bool missing = false;
     for (int n = 2; ComList[n].pCommand && *ComList[n].pCommand; ++n) {
         SysCmdEntry& e = ComList[n];
-        if (!e.pPath && FindToken(e.pCommand, names))
+        if (!e.pPath && present.count(e.pCommand) != 0)
             e.pPath = dir;
         if (!e.pPath)
             missing = true;

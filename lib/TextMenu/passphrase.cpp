@@ -35,18 +35,6 @@ char phrase[kPhraseMax + 1];
 constexpr int kCaught[] = {SIGINT, SIGHUP, SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr int kCaughtCount = sizeof kCaught / sizeof kCaught[0];
 
-void WriteAll(int fd, const char* text, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = write(fd, text, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return;
-        text += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
-
 long long NowMs() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);

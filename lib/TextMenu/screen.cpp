@@ -30,15 +30,7 @@ int ImageSize(const ScreenImage* image) {
 }
 
 void WriteOut(const char* text, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = write(STDOUT_FILENO, text, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return;
-        text += w;
-        n -= static_cast<std::size_t>(w);
-    }
+    textmenu::WriteAll(STDOUT_FILENO, text, n);
 }
 
 void Repeat(char c, int n) {

@@ -1,6 +1,7 @@
 // The runner with its run log in /tmp, the waits and the process-id list on
 // real processes. Runs inside the sandbox; every case runs in a child process
 // so that the log starts afresh with each one.
+#include "../../lib/SysCmd/runner_private.h" // the switch of the direct start
 #include "child.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
@@ -64,7 +65,9 @@ TEST_F(RunLogTest, ComposesTheShellLineByteForByte) {
     // A recording /bin/sh in front of the real one sees what each shell is
     // given. A table command whose quoted part holds nothing the outer shell
     // would change goes straight to the table's shell; one with a '$' goes
-    // through system() and the outer shell as the whole line.
+    // through system() and the outer shell as the whole line. (Tools that
+    // need no shell are started directly; here they are not, so that the
+    // shell shows the line it would get.)
     fs::remove("/usr/bin/sh");
     WriteFile("/usr/bin/sh",
               "#!/usr/bin/dash\nprintf '[%s]' \"$@\" >>/tmp/sh.args; echo >>/tmp/sh.args\n"
@@ -72,6 +75,7 @@ TEST_F(RunLogTest, ComposesTheShellLineByteForByte) {
               0755);
     fs::remove("/tmp/setup.log");
     const ChildResult r = RunInChild([] {
+        syscmd::flDirectStart = false;
         StartLogged("setup");
         ComList[30].pPath = "/bin";
         ComList[31].pPath = "/bin";

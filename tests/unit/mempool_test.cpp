@@ -1,12 +1,18 @@
 // The pool's edge cases: sizes and node counts, first fit, release of empty
 // blocks, zero-filled memory, resizing, failures and the dump.
+#include "../../lib/MemMgr/index.h"        // the free-run searches
+#include "../../lib/MemMgr/pool_private.h" // the pool's test hooks
 #include "child.h"
 #include <zorvo/MemMgr.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -226,6 +232,26 @@ TEST(Pool, WorksOnHeapMemoryWithoutTheZeroDevice) {
     EXPECT_EQ(pMemB, nullptr);
 }
 
+TEST(Pool, ZeroDeviceIsNotInheritedByCommands) {
+    // The descriptor of the zero device stays open for the life of the
+    // process; no program that the process starts may inherit it. A
+    // dedicated block always asks the system for memory.
+    pMemZeroDevice = "/dev/zero";
+    void* p = GetMem(70000);
+    ASSERT_NE(p, nullptr);
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(entry.path(), ec) != "/dev/zero")
+            continue;
+        ++found;
+        const int fd = std::stoi(entry.path().filename().string());
+        EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << "descriptor " << fd;
+    }
+    EXPECT_EQ(found, 1);
+    PutMem(p);
+}
+
 TEST(Pool, DumpShowsEveryBlock) {
     const ChildResult r = RunInChild([] {
         char* a = static_cast<char*>(GetMem(40));
@@ -261,6 +287,50 @@ TEST(Pool, DumpShowsEveryBlock) {
     expected += "\n\n============ Dedicated Block(" + std::to_string(big) +
                 ") size(131072) FreeNodeCount(0) <==(" + std::to_string(header) + ") (0)==>";
     EXPECT_EQ(r.out, expected);
+}
+
+// The searches of free runs: the vector path and the plain one agree with
+// the definition, on the bounds a block's summaries can take (0 to 64 per
+// word, sums up to 128) and every request up to 64 nodes.
+TEST(Pool, FreeRunSearchesAgreeWithTheirDefinition) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 2000; ++round) {
+        std::uint8_t a[48] = {}, b[48] = {};
+        for (int w = 0; w < 32; ++w) {
+            a[w] = static_cast<std::uint8_t>(round % 3 == 0 ? 64 * (rng() % 2) : rng() % 65);
+            b[w] = static_cast<std::uint8_t>(rng() % 65);
+        }
+        const int k = 1 + static_cast<int>(rng() % 64);
+        std::uint32_t expectedOne = 0, expectedSum = 0;
+        for (int w = 0; w < 32; ++w) {
+            expectedOne |= a[w] >= k ? std::uint32_t{1} << w : 0;
+            expectedSum |= a[w] + b[w] >= k ? std::uint32_t{1} << w : 0;
+        }
+        ASSERT_EQ(memidx::AtLeastScalar(a, nullptr, k), expectedOne) << round;
+        ASSERT_EQ(memidx::AtLeast(a, nullptr, k), expectedOne) << round;
+        ASSERT_EQ(memidx::AtLeastScalar(a, b, k), expectedSum) << round;
+        ASSERT_EQ(memidx::AtLeast(a, b, k), expectedSum) << round;
+    }
+    std::vector<std::uint64_t> words = {0,
+                                        ~std::uint64_t{0},
+                                        1,
+                                        std::uint64_t{1} << 63,
+                                        ~std::uint64_t{0} >> 1,
+                                        ~std::uint64_t{0} << 1};
+    for (int i = 0; i < 5000; ++i) {
+        // Words with runs of every length: random bits, thinned or thickened.
+        std::uint64_t x = (std::uint64_t{rng()} << 32) | rng();
+        const std::uint64_t y = (std::uint64_t{rng()} << 32) | rng();
+        words.push_back(i % 3 == 0 ? x & y : i % 3 == 1 ? x | y : x);
+    }
+    for (const std::uint64_t x : words) {
+        int longest = 0;
+        for (int bit = 0, run = 0; bit < 64; ++bit) {
+            run = (x >> bit) & 1 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        ASSERT_EQ(memidx::LongestOnes(x), longest) << std::hex << x;
+    }
 }
 
 TEST(Pool, TestMATComparesRuns) {

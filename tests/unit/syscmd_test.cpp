@@ -1,6 +1,7 @@
 // The command table, the runner and the pipe readers on the host: command
 // lines are captured by a stand-in shell in a scratch directory, the run log
 // stays off.
+#include "../../lib/SysCmd/runner_private.h" // the switch of the direct start
 #include "child.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
@@ -56,12 +57,15 @@ protected:
         std::copy(saved_.begin(), saved_.end(), std::begin(ComList));
         flInitSysCmd = 1;
         FullSearchPath = nullptr;
+        syscmd::flDirectStart = true;
         setenv("PATH", savedPath_.c_str(), 1);
     }
 
     // A stand-in shell at ComList[31]: it writes its arguments, one a line,
     // to the file "args" and ends with the status written into "status".
+    // Every table command goes to it, also those that need no shell.
     void UseRecordingShell() {
+        syscmd::flDirectStart = false;
         WriteScript(scratch_ / "sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (scratch_ / "args") +
                                          "'\nexit $(cat '" + (scratch_ / "status") +
                                          "' 2>/dev/null || echo 0)\n");

@@ -1,0 +1,237 @@
+// Table tools started without a shell: a table of command lines, each run
+// once started directly where the runner can and once through the shell,
+// must leave the same run log, the same output and the same status. A
+// recording sh in front of the real one shows which way each run went.
+#include "../../lib/SysCmd/runner_private.h" // the switch of the direct start
+#include "child.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLog = "/tmp/zvdirect.log";
+constexpr const char* kShellRecord = "/tmp/sh.args";
+constexpr const char* kStubs = "/opt/stub";
+constexpr const char* kPidFile = "/tmp/zvdirect.pid";
+
+void WriteFile(const std::string& path, const std::string& text, mode_t mode) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr) << path;
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+}
+
+std::string ReadIfThere(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 ? ReadFileText(path) : "";
+}
+
+std::string SortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    std::string sorted;
+    for (const std::string& line : lines)
+        sorted += line + "\n";
+    return sorted;
+}
+
+struct Case {
+    const char* what;
+    int n;    // table entry (negative: unlogged)
+    int mode; // SYSCMD_QUIET, _WARN, _FATAL or another value
+    const char* arg;
+    const char* stub; // the entry's directory: a stub directory, or null for the host's tool
+    bool log;         // the run log in use
+    bool direct;      // the tool is expected to start without a shell
+    bool anyOrder;    // the log is compared line by line in any order
+};
+
+struct Outcome {
+    ChildResult child;
+    std::string log;
+    std::string shells; // what the recording shell saw
+};
+
+Outcome RunCase(const Case& c, bool direct) {
+    fs::remove(kLog);
+    fs::remove(kShellRecord);
+    Outcome run;
+    run.child = RunInChild([&] {
+        syscmd::flDirectStart = direct;
+        my_name = SaveStr_("zvdirect");
+        flUseLog = c.log ? 1 : 0;
+        InitSysCmdList();
+        const int entry = c.n < 0 ? -c.n : c.n;
+        if (c.stub)
+            ComList[entry].pPath = c.stub;
+        // Variables the shell changes or drops on its way to the tool, and a
+        // working directory that PWD does not name.
+        setenv("PWD", "/", 1);
+        setenv("PPID", "1", 1);
+        setenv("OPTIND", "7", 1);
+        setenv("IFS", "x", 1);
+        putenv(const_cast<char*>("ZV-DROPPED=1"));
+        if (chdir("/opt/stub/work") != 0)
+            std::exit(99);
+        // The tool sees this process as the shell's parent (PPID).
+        if (std::FILE* f = std::fopen(kPidFile, "w")) {
+            std::fprintf(f, "%d", static_cast<int>(getpid()));
+            std::fclose(f);
+        }
+        std::printf("[%d]", SysCmd(c.n, c.mode, " %s", c.arg));
+    });
+    run.log = ReadIfThere(kLog);
+    const std::string pid = ReadIfThere(kPidFile);
+    for (std::size_t at;
+         !pid.empty() && (at = run.log.find("\n" + pid + "\n")) != std::string::npos;)
+        run.log.replace(at + 1, pid.size(), "<pid>");
+    for (std::size_t at;
+         !pid.empty() && (at = run.log.find("=" + pid + "\n")) != std::string::npos;)
+        run.log.replace(at + 1, pid.size(), "<pid>");
+    run.shells = ReadIfThere(kShellRecord);
+    return run;
+}
+
+class DirectStartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(std::string(kStubs) + "/work");
+        fs::create_directories("/opt/none");
+        // The recording shell: every sh started (also by system()) notes its
+        // arguments, then the real shell runs them.
+        fs::remove("/usr/bin/sh");
+        WriteFile("/usr/bin/sh",
+                  "#!/usr/bin/dash\nprintf '[%s]' \"$@\" >>/tmp/sh.args; echo >>/tmp/sh.args\n"
+                  "exec /usr/bin/dash \"$@\"\n",
+                  0755);
+        // Stand-ins named after table tools.
+        const std::string stubs = kStubs;
+        fs::create_symlink("/usr/bin/printenv", stubs + "/echo");
+        fs::create_symlink("/usr/bin/env", stubs + "/id");
+        WriteFile(stubs + "/chmod", "#!/usr/bin/dash\necho before; kill -TERM $$\n", 0755);
+        WriteFile(stubs + "/chown", "#!/usr/bin/dash\necho before; kill -INT $$\n", 0755);
+        WriteFile(stubs + "/chgrp", "echo no interpreter line: $*\n", 0755);
+        WriteFile(stubs + "/touch", "#!/usr/bin/dash\necho never\n", 0644);
+        WriteFile(stubs + "/cat", "#!/usr/bin/dash\necho out; echo err >&2; exit 3\n", 0755);
+    }
+};
+
+TEST_F(DirectStartTest, BothWaysLeaveTheSameLogOutputAndStatus) {
+    const Case cases[] = {
+        {"output into the log", 3, SYSCMD_WARN, "/etc/hostname", nullptr, true, true, false},
+        {"a failing tool, warned", 3, SYSCMD_WARN, "/zv/missing", nullptr, true, true, false},
+        {"a failing tool, fatal", 3, SYSCMD_FATAL, "/zv/missing", nullptr, true, true, false},
+        {"both streams and a status", 3, SYSCMD_WARN, "x", kStubs, true, true, false},
+        {"quiet", 3, SYSCMD_QUIET, "/zv/missing", nullptr, true, true, false},
+        {"logged with the log off", 3, SYSCMD_WARN, "/zv/missing", nullptr, false, true, false},
+        {"unlogged, onto the terminal", -3, SYSCMD_WARN, "/zv/missing", nullptr, true, true, false},
+        {"another mode, no redirection", 3, 7, "/etc/hostname", nullptr, true, true, false},
+        {"flags and several words", 26, SYSCMD_WARN, "/tmp/zv/a /tmp/zv/b  /tmp/zv/c", nullptr,
+         true, true, false},
+        {"the environment the shell hands on", 13, SYSCMD_WARN,
+         "PWD PPID OPTIND IFS ZV-DROPPED HOME", kStubs, true, true, false},
+        {"the whole environment", 12, SYSCMD_WARN, "", kStubs, true, true, true},
+        {"killed by a signal", 5, SYSCMD_WARN, "x", kStubs, true, true, false},
+        {"killed by its own SIGINT", 6, SYSCMD_FATAL, "x", kStubs, true, true, false},
+        {"a script without interpreter line", 4, SYSCMD_WARN, "a b", kStubs, true, false, false},
+        {"a tool that cannot be run", 35, SYSCMD_WARN, "x", kStubs, true, false, false},
+        {"a tool that is not there", 29, SYSCMD_FATAL, "x", "/opt/none", true, false, false},
+        {"a pattern for the shell", 3, SYSCMD_WARN, "/etc/host*", nullptr, true, false, false},
+        {"a quoted word", 3, SYSCMD_WARN, "'/etc/hostname'", nullptr, true, false, false},
+        {"a variable", 3, SYSCMD_WARN, "$HOME", nullptr, true, false, false},
+        {"a redirection of the caller", -3, SYSCMD_QUIET, "/etc/hostname >/dev/null", nullptr, true,
+         false, false},
+        {"an assignment", 3, SYSCMD_WARN, "X=1", nullptr, true, false, false},
+        {"a home directory", 3, SYSCMD_WARN, "~/x", nullptr, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome direct = RunCase(c, true);
+        const Outcome shell = RunCase(c, false);
+        EXPECT_EQ(direct.child.status, shell.child.status);
+        EXPECT_EQ(direct.child.out, shell.child.out);
+        EXPECT_EQ(direct.child.err, shell.child.err);
+        if (c.anyOrder)
+            EXPECT_EQ(SortedLines(direct.log), SortedLines(shell.log));
+        else
+            EXPECT_EQ(direct.log, shell.log);
+        EXPECT_NE(shell.shells, "") << "the comparison run goes through the shell";
+        if (c.direct)
+            EXPECT_EQ(direct.shells, "") << "no shell for a line that needs none";
+        else
+            EXPECT_NE(direct.shells, "") << "the shell for a line that needs one";
+    }
+}
+
+// A few of the runs above with what they must show, so that both ways
+// cannot agree on something wrong.
+TEST_F(DirectStartTest, DirectRunsShowWhatTheShellWouldHaveShown) {
+    const Case env = {"env", 13, SYSCMD_WARN, "PWD PPID OPTIND IFS", kStubs, true, true, false};
+    const Outcome r = RunCase(env, true);
+    EXPECT_EQ(r.child.out, ".[0]");
+    EXPECT_EQ(r.log, "initializing system\n"
+                     "/usr/bin/sh -c \"/opt/stub/echo   PWD PPID OPTIND IFS\n"
+                     "/opt/stub/work\n<pid>\n1\n \t\n\n");
+
+    const Case killed = {"killed", 5, SYSCMD_WARN, "x", kStubs, true, true, false};
+    const Outcome k = RunCase(killed, true);
+    EXPECT_EQ(k.child.out, ".[143]");
+    EXPECT_EQ(k.log, "initializing system\n"
+                     "/usr/bin/sh -c \"/opt/stub/chmod   x\n"
+                     "before\n"
+                     "Terminated\n"
+                     "WARNING_MSG: exit status 143\n");
+
+    const Case missing = {"missing", 29, SYSCMD_WARN, "x", "/opt/none", true, false, false};
+    const Outcome m = RunCase(missing, true);
+    EXPECT_EQ(m.child.out, ".[127]");
+    EXPECT_EQ(m.log, "initializing system\n"
+                     "/usr/bin/sh -c \"/opt/none/rm -f  x\n"
+                     "/usr/bin/dash: 1: /opt/none/rm: not found\n" // the real shell, started by the
+                                                                   // recording one
+                     "WARNING_MSG: exit status 127\n");
+}
+
+TEST_F(DirectStartTest, TerminalInterruptEndsTheToolAsItEndedTheShell) {
+    // SIGINT to the caller's whole process group, as the terminal sends it:
+    // the tool dies of it, the caller goes on and judges it as a shell
+    // killed by it.
+    WriteFile(std::string(kStubs) + "/sleep", "#!/usr/bin/dash\nkill -INT 0\nsleep 5\n", 0755);
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct);
+        fs::remove(kLog);
+        const ChildResult r = RunInChild([direct] {
+            setpgid(0, 0);
+            syscmd::flDirectStart = direct;
+            my_name = SaveStr_("zvdirect");
+            flUseLog = 1;
+            InitSysCmdList();
+            ComList[CMD_SLEEP].pPath = kStubs;
+            std::printf("[%d]", SysCmd(CMD_SLEEP, SYSCMD_WARN, " %s", "5"));
+        });
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, ".[130]");
+        EXPECT_EQ(ReadFileText(kLog), "initializing system\n"
+                                      "/usr/bin/sh -c \"/opt/stub/sleep   5\n"
+                                      "WARNING_MSG: killed by signal 2\n");
+    }
+}
+
+} // namespace
