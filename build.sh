@@ -16,7 +16,7 @@ cd "$(dirname "$0")"
 JOBS=$(nproc)
 PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-format
     util-linux mount procps attr coreutils dash libgdbm-dev ncompress w3m
-    libncurses-dev ncurses-base ncurses-bin tmux)
+    libncurses-dev ncurses-base ncurses-bin tmux libssl-dev)
 
 install_missing() {
     local missing=()
@@ -85,11 +85,27 @@ test)
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-san -j"$JOBS" --output-on-failure
     ;;
+fuzz)
+    # Every target of tests/fuzz for SECONDS (default 60) under libFuzzer,
+    # built with clang in build-fuzz; new inputs land in build-fuzz/corpus.
+    seconds=${2:-60}
+    PACKAGES+=(clang)
+    install_missing
+    CC=clang CXX=clang++ TARGETS=fuzz_targets configure_and_build build-fuzz -DZORVO_FUZZ=ON \
+        -DZORVO_BENCH=OFF
+    for target in build-fuzz/fuzz/*_fuzz; do
+        name=${target##*/}
+        mkdir -p "build-fuzz/corpus/$name"
+        echo "== $name: $seconds seconds"
+        ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$seconds" -print_final_stats=1 \
+            "build-fuzz/corpus/$name" "tests/fuzz/corpus/$name"
+    done
+    ;;
 format)
     sources | xargs clang-format -i
     ;;
 *)
-    echo "usage: $0 demo|test|build|format|bench" >&2
+    echo "usage: $0 demo|test|build|format|bench|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

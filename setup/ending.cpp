@@ -195,3 +195,18 @@ void SetSetupOutcome(SetupOutcome o) {
 void NoteUnloggedCommand(const std::string& line) {
     unloggedCommand = line;
 }
+
+void SetupFatal(const char* fmt, ...) {
+    std::va_list ap;
+    va_start(ap, fmt);
+    const int size = std::vsnprintf(nullptr, 0, fmt, ap);
+    va_end(ap);
+    std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    va_start(ap, fmt);
+    std::vsnprintf(text.data(), text.size() + 1, fmt, ap);
+    va_end(ap);
+    PutLogMsg("%s: %s\n", common_035, text.c_str());
+    std::printf("%s: %s\n", common_035, text.c_str());
+    std::fflush(stdout);
+    std::exit(1);
+}

@@ -8,7 +8,9 @@
 // and a backslash is an ordinary character of its word, except that the
 // backslash and line feed that continue a line on the next one separate two
 // words like a blank.
+#include "pkglist_private.h"
 #include "setup.h"
+#include "utils/shellword.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
 #include <zorvo/SysCmd.h>
@@ -20,10 +22,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -32,6 +36,12 @@ namespace {
 constexpr int kTextNoRelease = 60; // "failed ts get version"
 constexpr const char* kListName = "pkg.list";
 constexpr const char* kNewDirMode = "775";
+// A physical line holds at most this many characters, its line feed not
+// counted; a line with its continuations at most LINE_BUF_SIZE - 1 bytes
+// (their backslashes and line feeds counted). mksite --check applies the same
+// limits.
+constexpr std::size_t kMaxLine = 511;
+constexpr std::size_t kMaxJoined = LINE_BUF_SIZE - 1;
 
 enum class Command { Dir, DirTo, Touch, Copy, Mark, Comment, Version, Skip, NewDir, CheckPs };
 enum class Attribute { Mode, Bat, Owner, Group, Link, Name, Sed, Unknown };
@@ -151,10 +161,7 @@ void Skipped(int n, std::string_view command, const char* what) {
 
 // A failure of the fatal kind outside the runner, reported as the runner does.
 [[noreturn]] void Fatal(const char* what, const std::string& path, int err) {
-    PutLogMsg("%s: %s %s: %s\n", common_035, what, path.c_str(), std::strerror(err));
-    std::printf("%s: %s %s: %s\n", common_035, what, path.c_str(), std::strerror(err));
-    std::fflush(stdout);
-    std::exit(1);
+    SetupFatal("%s %s: %s", what, path.c_str(), std::strerror(err));
 }
 
 // Makes the scratch file at path afresh, empty and owned by this process:
@@ -201,13 +208,26 @@ void MakeScratchFile(const std::string& path, const std::string& edited) {
 void EditWithSed(const std::string& script, const std::string& file) {
     const std::string scratch = std::string("/tmp/") + ProgramName() + ".tmp";
     const std::string edited = std::string(pAppDir) + "/" + file;
+    struct stat before;
+    const bool known = stat(edited.c_str(), &before) == 0;
     MakeScratchFile(scratch, edited);
     const std::string errors =
         flUseLog ? std::string("/tmp/") + ProgramName() + ".log" : std::string("/dev/null");
     SysCmd(CMD_SED, SYSCMD_FATAL, "%s %s/%s >> %s 2>> %s && :", script.c_str(), pAppDir,
            file.c_str(), scratch.c_str(), errors.c_str());
-    SysCmd(CMD_CP, SYSCMD_QUIET, "/tmp/%s.tmp %s/%s", ProgramName(), pAppDir, file.c_str());
+    // A copy back that fails would lose the edit: it ends the run as a
+    // failing edit does.
+    if (SysCmd(CMD_CP, SYSCMD_QUIET, "/tmp/%s.tmp %s/%s", ProgramName(), pAppDir, file.c_str()) !=
+        0)
+        SetupFatal("cannot copy the edited %s back from %s: the edit is lost", edited.c_str(),
+                   scratch.c_str());
     SysCmd(CMD_RM, SYSCMD_QUIET, "/tmp/%s.tmp", ProgramName());
+    // The copy carries the scratch file's owner (root) and no set-id bits:
+    // the edited file gets its own owner, group and mode back, the owner
+    // first, since a change of owner clears the set-id bits.
+    if (known && (chown(edited.c_str(), before.st_uid, before.st_gid) != 0 ||
+                  chmod(edited.c_str(), before.st_mode & 07777) != 0))
+        Fatal("cannot restore the owner, group and mode of", edited, errno);
 }
 
 // A symbolic link standing at the name of a "link" attribute is the link of an
@@ -271,6 +291,17 @@ void ApplyAttributes(LineWords& words, const std::string& file) {
     }
 }
 
+// A failed copy, touch or directory is a warning, unless the file system it
+// writes to is full: what is left of the installation is then incomplete
+// (a copy cut short among it), and the run ends with status 1.
+void FatalWhenFull(const std::string& path) {
+    struct statvfs fs;
+    if (statvfs(path.c_str(), &fs) != 0)
+        return;
+    if (fs.f_bavail == 0 || (fs.f_files != 0 && fs.f_favail == 0))
+        SetupFatal("the file system of %s is full: the installation is incomplete", path.c_str());
+}
+
 bool IsDirectory(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -279,6 +310,74 @@ bool IsDirectory(const std::string& path) {
 // Whether A/F is a directory.
 bool IsAppDirectory(const std::string& file) {
     return IsDirectory(std::string(pAppDir) + "/" + file);
+}
+
+// Whether a word of line n that a command line would carry is unfit for it;
+// the warning in the run log names the line and the word. The sed value is
+// the editor's shell text and is taken as it stands; the operator and
+// release of a version condition reach no command.
+bool RefusedWord(int n, const std::string& word) {
+    if (shellword::IsPlain(word))
+        return false;
+    Skipped(n, word, "holds characters the installer cannot pass to the shell");
+    return true;
+}
+
+// Whether line n holds a word the installer cannot carry out safely (see
+// RefusedWord); the walk follows CarryOut and ApplyAttributes over a copy of
+// the words.
+bool HasRefusedWord(LineWords words, int n) {
+    std::optional<std::string> name = words.Next();
+    while (name) {
+        const Command command = CommandOf(*name);
+        if (command == Command::Comment)
+            return false;
+        if (command == Command::Version) {
+            if (!words.Next() || !words.Next())
+                return false;
+            name = words.Next();
+            continue;
+        }
+        const std::optional<std::string> operand = words.Next();
+        if (!operand)
+            return false;
+        if (RefusedWord(n, *operand))
+            return true;
+        if (command == Command::DirTo) {
+            const std::optional<std::string> to = words.Next();
+            if (!to)
+                return false;
+            if (RefusedWord(n, *to))
+                return true;
+        }
+        std::optional<std::string> key = words.Next();
+        if (!key || *key == "sed")
+            return false;
+        std::optional<std::string> value = words.Next();
+        while (key && value) {
+            const Attribute attribute = AttributeOf(*key);
+            if (attribute != Attribute::Sed && attribute != Attribute::Unknown) {
+                if (RefusedWord(n, *value))
+                    return true;
+                // The launcher is /usr/bin/N: N is a plain file name.
+                if (attribute == Attribute::Bat &&
+                    (value->find('/') != std::string::npos || *value == "." || *value == "..")) {
+                    Skipped(n, *value, "is no plain name for a launcher in /usr/bin");
+                    return true;
+                }
+                // A new name stays inside the application directory.
+                if (attribute == Attribute::Name &&
+                    ("/" + *value + "/").find("/../") != std::string::npos) {
+                    Skipped(n, *value, "leads out of the application directory");
+                    return true;
+                }
+            }
+            key = words.Next();
+            value = key ? words.Next() : std::nullopt;
+        }
+        return false;
+    }
+    return false;
 }
 
 // Carries out one line of the list, the n-th; 1 when a checkps line ends the
@@ -324,7 +423,8 @@ int CarryOut(LineWords& words, int n, const char* pkg) {
         const char* const f = operand->c_str();
         switch (command) {
         case Command::Dir:
-            SysCmd(CMD_CP_TREE, SYSCMD_WARN, "%s/%s/%s %s", w, pkg, f, a);
+            if (SysCmd(CMD_CP_TREE, SYSCMD_WARN, "%s/%s/%s %s", w, pkg, f, a) != 0)
+                FatalWhenFull(a);
             break;
         case Command::DirTo: {
             const std::optional<std::string> to = words.Next();
@@ -335,17 +435,21 @@ int CarryOut(LineWords& words, int n, const char* pkg) {
             // Into a tree that is there already (an earlier installation's)
             // the content is copied, so that the tree is updated rather than
             // given a second copy inside it.
-            if (IsDirectory(*to))
-                SysCmd(CMD_CP_TREE, SYSCMD_WARN, "%s/%s/%s/. %s", w, pkg, f, to->c_str());
-            else
-                SysCmd(CMD_CP_TREE, SYSCMD_WARN, "%s/%s/%s %s", w, pkg, f, to->c_str());
+            const int status =
+                IsDirectory(*to)
+                    ? SysCmd(CMD_CP_TREE, SYSCMD_WARN, "%s/%s/%s/. %s", w, pkg, f, to->c_str())
+                    : SysCmd(CMD_CP_TREE, SYSCMD_WARN, "%s/%s/%s %s", w, pkg, f, to->c_str());
+            if (status != 0)
+                FatalWhenFull(std::filesystem::path(*to).parent_path().string());
             break;
         }
         case Command::Touch:
-            SysCmd(CMD_TOUCH, SYSCMD_WARN, "%s/%s", a, f);
+            if (SysCmd(CMD_TOUCH, SYSCMD_WARN, "%s/%s", a, f) != 0)
+                FatalWhenFull(a);
             break;
         case Command::Copy:
-            SysCmd(CMD_CP, SYSCMD_WARN, "%s/%s/%s %s", w, pkg, f, a);
+            if (SysCmd(CMD_CP, SYSCMD_WARN, "%s/%s/%s %s", w, pkg, f, a) != 0)
+                FatalWhenFull(a);
             break;
         case Command::Mark:
         case Command::Skip:
@@ -357,8 +461,10 @@ int CarryOut(LineWords& words, int n, const char* pkg) {
             // attributes then stay undone.
             if (IsAppDirectory(*operand))
                 return 0;
-            if (SysCmd(CMD_MKDIR, SYSCMD_WARN, "%s/%s", a, f) != 0)
+            if (SysCmd(CMD_MKDIR, SYSCMD_WARN, "%s/%s", a, f) != 0) {
+                FatalWhenFull(a);
                 return 0;
+            }
             SysCmd(CMD_CHMOD, SYSCMD_WARN, "%s %s/%s", kNewDirMode, a, f);
             break;
         case Command::CheckPs:
@@ -374,40 +480,81 @@ int CarryOut(LineWords& words, int n, const char* pkg) {
     }
 }
 
-// Physical lines in the text GetFileLine read.
-int PhysicalLines(std::string_view text) {
-    int lines = 0;
-    for (const char c : text)
-        lines += c == '\n';
-    return text.empty() || text.back() == '\n' ? lines : lines + 1;
+// One line of the list as read: its text with the continuations (backslash
+// and line feed kept), the number of its first physical line, and whether it
+// is longer than a line may be.
+struct ListLine {
+    std::string text;
+    int first = 0;
+    bool tooLong = false;
+};
+
+// Reads one physical line of in into text: its bytes up to the line feed,
+// which is read but not kept. A NUL byte ends the line's text; the rest of
+// the physical line is read over. False at the end of the file.
+bool ReadPhysicalLine(FILE* in, std::string& text) {
+    text.clear();
+    int c = std::getc(in);
+    if (c == EOF)
+        return false;
+    bool ended = false;
+    for (; c != EOF && c != '\n'; c = std::getc(in)) {
+        if (c == '\0')
+            ended = true;
+        if (!ended)
+            text += static_cast<char>(c);
+    }
+    return true;
 }
 
-// Whether the text read ends before its line does, the line being longer than
-// a line of the list may be. The rest of that line is read over.
-bool CutShort(std::string_view text) {
-    if (!pIn || text.empty() || text.back() == '\n' || std::feof(pIn))
-        return false;
-    bool more = false;
-    for (int c = std::getc(pIn); c != EOF && c != '\n'; c = std::getc(pIn))
-        more = true;
-    return more;
+// Reads the next line of the list, its continuations joined; next is the
+// number of the next physical line. False at the end of the file.
+bool ReadListLine(FILE* in, int& next, ListLine& line) {
+    line = ListLine{};
+    line.first = next;
+    std::string physical;
+    bool any = false;
+    while (ReadPhysicalLine(in, physical)) {
+        any = true;
+        ++next;
+        line.tooLong = line.tooLong || physical.size() > kMaxLine;
+        line.text += physical;
+        if (physical.empty() || physical.back() != '\\')
+            break;
+        line.text += '\n';
+    }
+    if (line.text.size() > kMaxJoined)
+        line.tooLong = true;
+    return any;
 }
 
 } // namespace
 
+int ScanPkgList(FILE* in) {
+    int next = 1;
+    int lines = 0;
+    ListLine line;
+    while (ReadListLine(in, next, line))
+        if (!line.tooLong && !HasRefusedWord(LineWords(line.text), line.first))
+            ++lines;
+    return lines;
+}
+
 int ProcessPkgList(const char* pkg) {
-    OpenInputFileF(2, "%s/%s/%s", pZorvoInstallDir, pkg, kListName);
+    if (!OpenInputFileF(2, "%s/%s/%s", pZorvoInstallDir, pkg, kListName))
+        return 0;
     int next = 1; // the number of the next physical line
-    while (GetFileLine()) {
-        const std::string_view text(LineBuf);
-        const int n = next;
-        next += PhysicalLines(text);
-        if (CutShort(text)) {
+    ListLine line;
+    while (pIn && ReadListLine(pIn, next, line)) {
+        const int n = line.first;
+        if (line.tooLong) {
             PutLogMsg("%s: %s line %d: longer than a line may be, skipped\n", common_036, kListName,
                       n);
             continue;
         }
-        LineWords words(text);
+        LineWords words(line.text);
+        if (HasRefusedWord(words, n))
+            continue;
         if (CarryOut(words, n, pkg) == 1)
             return 1; // the list stays open: the run only cleans up from here
     }

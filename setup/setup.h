@@ -4,6 +4,7 @@
 #include <zorvo/version.h>
 
 #include <string>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Built-in message tables: six parallel tables of 84 texts, one per
@@ -60,6 +61,9 @@ void StartSetupOutput();
 void SetSetupOutcome(SetupOutcome outcome);
 // A fatal command that runs unlogged: named should it fail.
 void NoteUnloggedCommand(const std::string& line);
+// Ends the run with status 1 on a failure found outside the command runner:
+// "ERROR: " and the formatted text go to standard output and the run log.
+[[noreturn]] void SetupFatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // ---------------------------------------------------------------------------
 // Globals of the installer. Every string is a saved string or a constant and
@@ -134,8 +138,19 @@ int ProcessPkgList(const char* pkg);
 // The install site, the disks file and the archive.
 inline constexpr const char* SETUP_ARCHIVE = "LinuxppcQvxx";
 inline constexpr const char* SETUP_SPOOL_DIR = "/var/spool/Zorvo";
+// The disks file's names are split at blanks, tabs and line feeds, for the
+// copy and the joining alike; a name the shell would interpret ends the run
+// with status 1 before anything is copied or joined.
+inline constexpr const char* SETUP_NAME_DELIMS = " \t\n";
+// The site's checksum file (sha256sum's format) of the archive's pieces.
+inline constexpr const char* SETUP_SUMS = "sha256sums";
+inline constexpr const char* SETUP_SUMS_UPPER = "SHA256SUMS";
 int installFromSite(const char* work);
 void GetDisksData(const char* dir);
+// Checks the pieces the joining uses against the checksum file in the work
+// area, when there is one: a missing, unlisted or changed piece ends the run
+// with status 1, naming it.
+void CheckPieces(const std::vector<std::string>& pieces);
 void genZFile();
 int Install();
 

@@ -1,6 +1,7 @@
 // The install site: the disks file, the copy of the listed files into the
 // work area, the joined archive, and the installation from it.
 #include "setup.h"
+#include "utils/shellword.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
 #include <zorvo/SysCmd.h>
@@ -9,7 +10,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
+#include <map>
+#include <memory>
+#include <openssl/evp.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -31,6 +36,21 @@ void UpperCaseUpToEndOfList(char* text) {
         if (*p >= 'a' && *p <= 'z')
             *p = static_cast<char>(*p - 'a' + 'A');
     }
+}
+
+// The name of the disks file that GetDisksData read from dir.
+const char* DisksFileName(const char* dir) {
+    return FindFile(dir, "disks") ? "disks" : "DISKS";
+}
+
+// A name of the disks file that a command line would have to carry but the
+// shell would interpret ends the run before it is used.
+void RefuseUnsafeName(const char* name, const char* dir) {
+    if (shellword::IsPlain(name))
+        return;
+    SetupFatal("the entry '%s' of the disks file %s/%s holds characters the installer cannot "
+               "pass to the shell",
+               name, dir, DisksFileName(dir));
 }
 
 // Calls fn with every word of text split at delims, up to the stop word. The
@@ -61,7 +81,8 @@ std::string WithoutTrailingSlash(const char* path) {
 // between (a link planted by someone else) is ever written through.
 void MakeFreshWorkArea(const char* work) {
     DeleteFile(work, nullptr);
-    if (mkdir(work, 0777) != 0)
+    // Never writable by group or others, whatever the umask.
+    if (mkdir(work, 0755) != 0)
         SysError("can't make the work area %s afresh", work);
 }
 
@@ -84,9 +105,9 @@ void GetDisksData(const char* dir) {
 
 int installFromSite(const char* work) {
     const std::string area = WithoutTrailingSlash(work);
-    MakeFreshWorkArea(area.c_str());
     GetDisksData(pPathToSetup);
     const std::string text = LineBuf;
+    std::vector<std::string> names;
 
     // Line by line; a line that is exactly the stop word ends the list, the
     // stop word inside a line ends only that line.
@@ -99,10 +120,14 @@ int installFromSite(const char* work) {
             continue;
         if (line == kEndOfList)
             break;
-        ForEachName(std::string(line), " \t\n", [&](const char* name) {
-            SysCmd(CMD_CP, SYSCMD_FATAL, "%s/%s %s", pPathToSetup, name, area.c_str());
-        });
+        ForEachName(std::string(line), SETUP_NAME_DELIMS,
+                    [&](const char* name) { names.emplace_back(name); });
     }
+    for (const std::string& name : names)
+        RefuseUnsafeName(name.c_str(), pPathToSetup);
+    MakeFreshWorkArea(area.c_str());
+    for (const std::string& name : names)
+        SysCmd(CMD_CP, SYSCMD_FATAL, "%s/%s %s", pPathToSetup, name.c_str(), area.c_str());
     Install();
     return 0;
 }
@@ -111,19 +136,108 @@ void genZFile() {
     ChangeToWorkArea();
     GetDisksData(pZorvoInstallDir);
     const std::string text = LineBuf;
-    ForEachName(text, " \n", [](const char* name) {
+    std::vector<std::string> pieces;
+    ForEachName(text, SETUP_NAME_DELIMS, [&](const char* name) {
         const std::string_view n = name;
         if (!n.starts_with(kPieceLower) && !n.starts_with(kPieceUpper))
             return;
-        if (!FindFile(pZorvoInstallDir, name))
-            return;
+        RefuseUnsafeName(name, pZorvoInstallDir);
+        if (FindFile(pZorvoInstallDir, name))
+            pieces.emplace_back(name);
+    });
+    CheckPieces(pieces);
+    for (const std::string& p : pieces) {
+        const char* const name = p.c_str();
         char* const piece = SaveStr("%s/%s >> %s/%s.tar.Z", pZorvoInstallDir, name,
                                     pZorvoInstallDir, SETUP_ARCHIVE);
         NoteUnloggedCommand(std::string("cat ") + piece);
         SysCmd(-CMD_CAT, SYSCMD_FATAL, "%s", piece);
         NoteUnloggedCommand({});
         PutMem(piece);
-    });
+    }
+}
+
+namespace {
+
+struct MdCtxFree {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+
+// The SHA-256 of the file at path in lower-case hex; empty when it cannot be
+// read.
+std::string Sha256Of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+    if (!in || !ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+        return {};
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0)
+        if (EVP_DigestUpdate(ctx.get(), buf, static_cast<std::size_t>(in.gcount())) != 1)
+            return {};
+    if (in.bad())
+        return {};
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), md, &len) != 1)
+        return {};
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < len; ++i) {
+        hex += kHex[md[i] >> 4];
+        hex += kHex[md[i] & 0xf];
+    }
+    return hex;
+}
+
+bool IsSumLine(std::string_view line) {
+    if (line.size() < 67 || (line[64] != ' ') || (line[65] != ' ' && line[65] != '*'))
+        return false;
+    for (const char c : line.substr(0, 64))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void CheckPieces(const std::vector<std::string>& pieces) {
+    const char* const work = pZorvoInstallDir;
+    const char* sums = nullptr;
+    for (const char* name : {SETUP_SUMS, SETUP_SUMS_UPPER})
+        if (!sums && FindFile(work, name))
+            sums = name;
+    if (!sums)
+        return; // a site without checksums installs as before
+    const std::string sumsPath = std::string(work) + "/" + sums;
+    std::ifstream in(sumsPath, std::ios::binary);
+    if (!in)
+        SetupFatal("cannot read the checksum file %s", sumsPath.c_str());
+    std::map<std::string, std::string> listed; // piece -> checksum
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++n;
+        if (line.empty())
+            continue;
+        if (!IsSumLine(line))
+            SetupFatal("line %d of the checksum file %s is no checksum line", n, sums);
+        std::string hex = line.substr(0, 64);
+        for (char& c : hex)
+            if (c >= 'A' && c <= 'F')
+                c = static_cast<char>(c - 'A' + 'a');
+        listed[line.substr(66)] = hex;
+    }
+    for (const std::string& piece : pieces) {
+        const auto it = listed.find(piece);
+        if (it == listed.end())
+            SetupFatal("the piece %s is not listed in the checksum file %s", piece.c_str(), sums);
+        if (Sha256Of(std::string(work) + "/" + piece) != it->second)
+            SetupFatal("the piece %s does not match its checksum in %s: it was changed",
+                       piece.c_str(), sums);
+        listed.erase(it);
+    }
+    if (!listed.empty())
+        SetupFatal("the piece %s listed in the checksum file %s is missing",
+                   listed.begin()->first.c_str(), sums);
 }
 
 int Install() {

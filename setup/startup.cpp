@@ -6,9 +6,13 @@
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,10 +57,11 @@ void RefuseCommandLinePath(const char* path) {
     RefuseShellPath(path);
 }
 
-// Cuts s at the first occurrence of part.
-void CutAt(char* s, const char* part) {
-    if (char* p = StrStr(s, part))
-        *p = '\0';
+// Drops every trailing slash of path, but keeps a lone "/".
+void DropTrailingSlashes(char* path) {
+    std::size_t len = std::strlen(path);
+    while (len > 1 && path[len - 1] == '/')
+        path[--len] = '\0';
 }
 
 // Makes the directory named for the work area. The directory is made through
@@ -79,23 +84,49 @@ void MakeWorkAreaDirectory(const char* dir) {
 void SetWorkArea(const char* arg) {
     RefuseCommandLinePath(arg);
     char* dir = SaveStr_(arg);
-    const std::size_t len = std::strlen(dir);
-    if (len > 0 && dir[len - 1] == '/')
-        dir[len - 1] = '\0';
-    pZorvoInstallDir = SaveStr("%s/%sInstall", dir, SETUP_MAKER);
+    DropTrailingSlashes(dir);
+    pZorvoInstallDir = SaveStr("%s/%sInstall", std::strcmp(dir, "/") == 0 ? "" : dir, SETUP_MAKER);
     MakeWorkAreaDirectory(dir);
+}
+
+// The run log records every command line the run carries out as root, and
+// each command appends its output to it: a log that cannot be written ends
+// the run with status 1 before anything is done.
+void RefuseUnwritableLog() {
+    if (!flUseLog)
+        return;
+    const std::string log = std::string("/tmp/") + my_name + ".log";
+    const int fd = open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        close(fd);
+        return;
+    }
+    std::fprintf(stderr, "%s: the run log %s cannot be written (%s): nothing was installed\n",
+                 my_name, log.c_str(), std::strerror(errno));
+    SetSetupOutcome(SetupOutcome::Quiet);
+    std::exit(1);
 }
 
 } // namespace
 
+// The path is cut before its first component that is exactly the maker's or
+// the product's name (the trailing Zorvo/qvxx of an application directory);
+// a name that merely contains one ("/opt/myqvxxtools") stays whole.
 char* StripToBaseName(char* path) {
     if (!path)
         return nullptr;
-    CutAt(path, SETUP_PRODUCT);
-    CutAt(path, SETUP_MAKER);
-    const std::size_t len = std::strlen(path);
-    if (len > 1 && path[len - 1] == '/')
-        path[len - 1] = '\0';
+    for (char* p = path; *p;) {
+        while (*p == '/')
+            ++p;
+        char* const end = p + std::strcspn(p, "/");
+        const std::string_view component(p, static_cast<std::size_t>(end - p));
+        if (component == SETUP_MAKER || component == SETUP_PRODUCT) {
+            *p = '\0';
+            break;
+        }
+        p = end;
+    }
+    DropTrailingSlashes(path);
     return path;
 }
 
@@ -139,6 +170,11 @@ char* locatePreviousInstallation() {
 }
 
 void SetupStartUp(int argc, char** argv) {
+    // Nothing the installer makes (the work area, the directory made for it,
+    // the package's files) is ever writable by group or others unless the
+    // package list says so: a permissive umask would let any local user swap
+    // the archive or the package list before root uses them.
+    umask(umask(0) | 022);
     flUseLog = 1;
     pZorvoInstallDir = SaveStr("/tmp/%sInstall", SETUP_MAKER);
     LineBuf[0] = '\0';
@@ -146,6 +182,7 @@ void SetupStartUp(int argc, char** argv) {
     my_name = SaveStr_(StripPath(argv[0]));
     StartSetupOutput();
     InitSysCmdList();
+    RefuseUnwritableLog();
     for (int i = 0; i < 5; ++i)
         InstallInfo[i] = nlsSetupStrCvt(10 + i);
     const int siteTexts[] = {10, 11, 17, 18};

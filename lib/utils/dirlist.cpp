@@ -95,7 +95,24 @@ int FindFile(const char* dir, const char* name) {
         name = nullptr;
     }
     char joined[JOIN_PATH_SIZE];
+    const bool emptyName = name && !*name;
     if (!name || !*name) {
+        // Looked up with an empty name, a directory named with trailing
+        // slashes is looked up without them.
+        std::size_t len = std::strlen(dir);
+        if (emptyName && len > 1 && dir[len - 1] == '/') {
+            while (len > 1 && dir[len - 1] == '/')
+                --len;
+            if (len >= sizeof joined)
+                return 0;
+            std::memcpy(joined, dir, len);
+            joined[len] = '\0';
+            dir = joined;
+        }
+        if (emptyName && std::strcmp(dir, "/") == 0) {
+            struct stat st;
+            return stat(dir, &st) == 0 ? 1 : 0;
+        }
         name = StripPath(dir);
         dir = StripFn(dir);
     } else if (std::strchr(name, '/')) {

@@ -142,6 +142,11 @@ void OldInstallation(const std::string& dir) {
     WriteText(dir + "/Zorvo/qvxx/old.dat", "kept\n");
 }
 
+// Writes the site's checksum file anew for its pieces as they are.
+void SumPieces() {
+    ASSERT_EQ(std::system("cd /srv/site && sha256sum pkg_tar.* > sha256sums"), 0);
+}
+
 class InstallRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -292,7 +297,7 @@ TEST_F(InstallRun, ATargetThatNamesThePreviousPlaceOtherwiseIsNoMove) {
 TEST_F(InstallRun, NotRootInstallsNothingAndCleansUp) {
     const ChildResult r = RunSetup({}, {}, true);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "...." // the copies of disks, the piece, isize and tsize
+    EXPECT_EQ(r.out, "....." // the copies of disks, the piece, its checksums, isize and tsize
                      "nobody is logged in\nYou must become root to run setup\n"
                      "...\n" // the clean-up
                      "Nothing was installed: the installer must run as root. Run log: "
@@ -308,7 +313,7 @@ TEST_F(InstallRun, AnUpperCaseDisksSite) {
     ASSERT_FALSE(fs::exists(kSite + "/disks"));
     const ChildResult r = RunSetup({});
     ExpectInstalled(r, "/usr/Zorvo/qvxx");
-    for (const char* name : {"DISKS", "PKG_TAR.001", "ISIZE", "TSIZE"})
+    for (const char* name : {"DISKS", "PKG_TAR.001", "SHA256SUMS", "ISIZE", "TSIZE"})
         EXPECT_TRUE(Logged("cp -p /srv/site/" + std::string(name) + " /tmp/ZorvoInstall")) << name;
 }
 
@@ -345,12 +350,16 @@ TEST_F(InstallRun, DamagedSitesEndWithStatusOne) {
         std::string failing; // the command line that fails
     } cases[] = {
         {"a piece that is no compressed data",
-         [] { WriteText(kSite + "/pkg_tar.001", "this is no archive\n"); },
+         [] {
+             WriteText(kSite + "/pkg_tar.001", "this is no archive\n");
+             SumPieces();
+         },
          "uncompress  /tmp/ZorvoInstall/LinuxppcQvxx.tar.Z"},
         {"a compressed text that is no tar archive",
          [] {
              WriteText("/srv/plain", std::string(2000, 'x'));
              ASSERT_EQ(std::system("compress -c /srv/plain > /srv/site/pkg_tar.001"), 0);
+             SumPieces();
          },
          "tar xvfp /tmp/ZorvoInstall/LinuxppcQvxx.tar"},
         {"a listed file missing from the site",
@@ -468,6 +477,134 @@ TEST_F(InstallRun, PathsTheShellWouldInterpretAreRefused) {
     EXPECT_FALSE(fs::exists(kWork));
 }
 
+// --- Hostile sites ------------------------------------------------------------------
+
+TEST_F(InstallRun, DisksNamesTheShellWouldInterpretAreRefusedBeforeAnyCopy) {
+    for (const std::string name :
+         {"x;touch${IFS}/srv/pwned", "x>/srv/pwned", "`touch${IFS}/srv/pwned`", "$(id)", "a'b"}) {
+        SCOPED_TRACE(name);
+        const std::string disks = ReadFileText(kSite + "/disks");
+        WriteText(kSite + "/disks", "disks pkg_tar.001 " + name + "\n" + disks);
+        fs::remove(kLog);
+        const ChildResult r = RunSetup({});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(r.out.starts_with("ERROR: the entry '" + name +
+                                      "' of the disks file /srv/site/disks holds characters the "
+                                      "installer cannot pass to the shell\n"))
+            << r.out;
+        EXPECT_EQ(ReadFileText(kLog).find("cp -p"), std::string::npos) << "nothing was copied";
+        EXPECT_FALSE(fs::exists("/srv/pwned"));
+        EXPECT_FALSE(fs::exists(kWork));
+        EXPECT_FALSE(fs::exists("/usr/Zorvo"));
+        WriteText(kSite + "/disks", disks);
+    }
+}
+
+TEST_F(InstallRun, PiecesSeparatedByTabsAreCopiedAndJoinedAlike) {
+    // Pieces of 1K: several of them, each glued to the next by a tab.
+    WriteText(kTree + "/pkg/lib/big.dat", std::string(6000, 'b') + "\n");
+    for (int i = 0; i < 200; ++i)
+        WriteText(kTree + "/pkg/lib/f" + std::to_string(i), std::to_string(i * 7919) + "\n");
+    BuildSite({"-b", "1K"});
+    std::string disks = ReadFileText(kSite + "/disks");
+    ASSERT_NE(disks.find("pkg_tar.003"), std::string::npos) << disks;
+    for (std::size_t at = disks.find("\npkg_tar."); at != std::string::npos;
+         at = disks.find("\npkg_tar.", at))
+        disks[at] = '\t';
+    WriteText(kSite + "/disks", disks);
+    const ChildResult r = RunSetup({});
+    ExpectInstalled(r, "/usr/Zorvo/qvxx");
+    EXPECT_EQ(ReadFileText("/usr/Zorvo/qvxx/lib/f199"), std::to_string(199 * 7919) + "\n");
+    EXPECT_EQ(ReadFileText("/usr/Zorvo/qvxx/lib/big.dat"), std::string(6000, 'b') + "\n");
+}
+
+TEST_F(InstallRun, PiecesThatDoNotMatchTheChecksumFileEndTheRunBeforeUnpacking) {
+    struct Case {
+        const char* what;
+        void (*damage)();
+        std::string error;
+    } cases[] = {
+        {"a changed piece", [] { std::ofstream(kSite + "/pkg_tar.001", std::ios::app) << 'x'; },
+         "the piece pkg_tar.001 does not match its checksum in sha256sums: it was changed"},
+        {"a missing piece",
+         [] {
+             std::ofstream(kSite + "/sha256sums", std::ios::app)
+                 << std::string(64, '0') << "  pkg_tar.002\n";
+         },
+         "the piece pkg_tar.002 listed in the checksum file sha256sums is missing"},
+        {"an extra piece",
+         [] {
+             WriteText(kSite + "/pkg_tar.002", "extra");
+             const std::string disks = ReadFileText(kSite + "/disks");
+             WriteText(kSite + "/disks", "pkg_tar.002\n" + disks);
+         },
+         "the piece pkg_tar.002 is not listed in the checksum file sha256sums"},
+        {"a damaged checksum file", [] { WriteText(kSite + "/sha256sums", "not a checksum\n"); },
+         "line 1 of the checksum file sha256sums is no checksum line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BuildSite();
+        c.damage();
+        fs::remove(kLog);
+        const ChildResult r = RunSetup({});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find("\nERROR: " + c.error + "\n"), std::string::npos) << r.out;
+        const std::string log = ReadFileText(kLog);
+        EXPECT_NE(log.find("ERROR: " + c.error + "\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("uncompress"), std::string::npos) << "nothing was unpacked";
+        EXPECT_FALSE(fs::exists("/usr/Zorvo"));
+    }
+    // A site without the checksum file installs as before.
+    BuildSite();
+    fs::remove(kSite + "/sha256sums");
+    std::string disks = ReadFileText(kSite + "/disks");
+    disks.erase(disks.find("sha256sums\n"), 11);
+    WriteText(kSite + "/disks", disks);
+    ExpectInstalled(RunSetup({}), "/usr/Zorvo/qvxx");
+}
+
+TEST_F(InstallRun, APermissiveUmaskLeavesNoDirectoryWritableByOthers) {
+    // uncompress records the modes of the work area and the directory made
+    // for it while the archive lies there.
+    WriteText("/usr/sbin/uncompress",
+              "#!/bin/sh\nstat -c %a /srv/wa /srv/wa/ZorvoInstall > /srv/modes\n"
+              "exec /usr/bin/uncompress \"$@\"\n",
+              0755);
+    const ChildResult r = RunInChild([] {
+        umask(0);
+        if (chdir(kSite.c_str()) != 0)
+            _exit(126);
+        execl(kSetup.c_str(), kSetup.c_str(), "/srv/wa", static_cast<char*>(nullptr));
+        _exit(127);
+    });
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(ReadFileText("/srv/modes"), "755\n755\n");
+    EXPECT_EQ(Mode("/usr/Zorvo/qvxx/lib/data.txt"), "644");
+    EXPECT_EQ(Mode("/var/spool/Zorvo"), "775") << "modes the installer sets stay";
+}
+
+TEST_F(InstallRun, OnlyAComponentNamedLikeTheMakerOrProductCutsTheTarget) {
+    ExpectInstalled(RunSetup({"install", "/opt/myqvxxtools"}), "/opt/myqvxxtools/Zorvo/qvxx");
+    EXPECT_TRUE(IsLinkTo("/usr/Zorvo/qvxx", "/opt/myqvxxtools/Zorvo/qvxx"));
+    // The previous installation behind the link is found where it is.
+    fs::remove(kCalls);
+    const ChildResult again = RunSetup({});
+    ExpectInstalled(again, "/opt/myqvxxtools/Zorvo/qvxx");
+    EXPECT_EQ(ReadFileText(kLog).find("mv -f"), std::string::npos);
+    EXPECT_FALSE(fs::exists("/opt/my"));
+}
+
+TEST_F(InstallRun, AWorkAreaDirectoryWithTrailingSlashesIsTakenAsItIs) {
+    fs::create_directories("/var/tmp");
+    const ChildResult r = RunSetup({"/var/tmp//"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+    EXPECT_TRUE(Logged("cp -p /srv/site/disks /var/tmp/ZorvoInstall")) << ReadFileText(kLog);
+    EXPECT_EQ(ReadFileText("/usr/Zorvo/qvxx/lib/data.txt"), "new\n");
+    EXPECT_FALSE(fs::exists("/var/tmp/ZorvoInstall"));
+}
+
 // --- Runs again, upgrades, and how a run ends -----------------------------------
 
 const std::string kSummary =
@@ -483,10 +620,13 @@ std::string Summary(int warnings) {
 // the demo writes: type, mode, owner, group, and the content of a file or the
 // target of a link. The log of the demo's stand-in programs, which the
 // clean-up appends to on every run, is left out.
-std::map<std::string, std::string> Snapshot() {
+const std::vector<std::string> kDemoPlaces = {"/usr/Zorvo", "/usr/bin/qvqadmin",
+                                              "/usr/sbin/OmbrinD", "/usr/share/doc/zorvo-qvxx",
+                                              "/var/spool/Zorvo"};
+
+std::map<std::string, std::string> Snapshot(const std::vector<std::string>& places = kDemoPlaces) {
     std::map<std::string, std::string> entries;
-    for (const char* root : {"/usr/Zorvo", "/usr/bin/qvqadmin", "/usr/sbin/OmbrinD",
-                             "/usr/share/doc/zorvo-qvxx", "/var/spool/Zorvo"}) {
+    for (const std::string& root : places) {
         std::vector<fs::path> paths{root};
         if (fs::is_directory(fs::symlink_status(root)))
             for (const auto& e : fs::recursive_directory_iterator(root))
@@ -665,6 +805,161 @@ TEST_F(InstallRun, TheQuestionTakesTheLettersOfItsPromptInTheUsersLanguage) {
         << no.out;
 }
 
+// --- Faults in the middle of an installation -------------------------------------
+
+// Mounts a tmpfs of the given size at dir (the sandbox's own mount).
+void MountTmpfs(const std::string& dir, const std::string& size) {
+    fs::create_directories(dir);
+    const std::string command = "mount -t tmpfs -o size=" + size + ",mode=755 tmpfs " + dir;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Random bytes: they do not compress.
+void WriteRandom(const std::string& path, int kilobytes) {
+    const std::string command = "head -c " + std::to_string(kilobytes) + "K /dev/urandom > " + path;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST_F(InstallRun, AWorkAreaTooSmallForTheArchiveEndsTheRunAndLeavesTheTargetAlone) {
+    WriteRandom(kTree + "/pkg/lib/big.dat", 400);
+    BuildSite();
+    OldInstallation("/usr");
+    MountTmpfs("/srv/small", "128k");
+    const ChildResult r = RunSetup({"/srv/small"}, kYes);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("ERROR: exit status "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("The installation stopped: this command failed:\n"), std::string::npos)
+        << r.out;
+    const std::string log = ReadFileText(kLog);
+    EXPECT_NE(log.find("No space left on device"), std::string::npos) << log;
+    EXPECT_EQ(ReadFileText("/usr/Zorvo/qvxx/qvsf"), "#!/bin/sh\n# old\n");
+    EXPECT_EQ(ReadFileText("/usr/Zorvo/qvxx/old.dat"), "kept\n");
+    EXPECT_FALSE(fs::exists("/usr/Zorvo/qvxx/lib"));
+}
+
+TEST_F(InstallRun, ATargetThatFillsUpEndsTheRunAndARerunWithRoomCompletesIt) {
+    WriteText(kTree + "/pkg/pkg.list", "c qvrqvxxtty mode 755\n"
+                                       "c qvsf mode 755\n"
+                                       "c qvqadmin mode 755\n"
+                                       "dir lib\n"
+                                       "c big.dat\n"
+                                       "t stamp\n");
+    WriteRandom(kTree + "/pkg/big.dat", 300);
+    BuildSite();
+    const std::vector<std::string> places = {"/opt", "/usr/Zorvo", "/var/spool/Zorvo"};
+    MountTmpfs("/opt", "4m");
+    ExpectInstalled(RunSetup({"install", "/opt"}), "/opt/Zorvo/qvxx");
+    const std::map<std::string, std::string> clean = Snapshot(places);
+    ASSERT_EQ(std::system("umount /opt"), 0);
+    fs::remove_all("/usr/Zorvo");
+    fs::remove_all("/var/spool/Zorvo");
+    fs::remove(kCalls);
+
+    MountTmpfs("/opt", "200k");
+    const ChildResult full = RunSetup({"install", "/opt"});
+    EXPECT_EQ(full.status, 1) << full.out;
+    const std::string error =
+        "ERROR: the file system of /opt/Zorvo/qvxx is full: the installation is incomplete\n";
+    EXPECT_NE(full.out.find(error), std::string::npos) << full.out;
+    EXPECT_TRUE(ReadFileText(kLog).ends_with(error)) << ReadFileText(kLog);
+    EXPECT_FALSE(fs::exists("/opt/Zorvo/qvxx/stamp"));
+
+    ASSERT_EQ(std::system("mount -o remount,size=4m /opt"), 0);
+    fs::remove(kCalls);
+    ExpectInstalled(RunSetup({"install", "/opt"}), "/opt/Zorvo/qvxx");
+    EXPECT_EQ(Snapshot(places), clean);
+}
+
+TEST_F(InstallRun, ARunKilledAnywhereIsCompletedByARerun) {
+    BuildDemoSite(1);
+    ASSERT_EQ(RunSetup({}).status, 0);
+    const std::map<std::string, std::string> clean = Snapshot();
+    // A stand-in for a tool kills the installer (the first ancestor named
+    // setup) once, when its arguments match, as it would be killed there.
+    struct Point {
+        const char* what;
+        const char* tool;
+        const char* match;
+    } points[] = {
+        {"while copying", "cp", "*pkg_tar.001*"},
+        {"while unpacking", "tar", "*"},
+        {"in the middle of the package list", "chgrp", "*qvsf*"},
+    };
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.what);
+        RemoveDemo();
+        const std::string stub = std::string("/usr/sbin/") + p.tool;
+        WriteText(stub,
+                  std::string("#!/bin/sh\n"
+                              "case \"$*\" in ") +
+                      p.match +
+                      ")\n"
+                      "  p=$$\n"
+                      "  while [ \"$p\" -gt 1 ] && [ \"$(cat /proc/$p/comm)\" != setup ]; do\n"
+                      "    p=$(awk '{ print $4 }' /proc/$p/stat)\n"
+                      "  done\n"
+                      "  kill -KILL \"$p\"; exit 1 ;;\n"
+                      "esac\n"
+                      "exec /usr/bin/" +
+                      p.tool + " \"$@\"\n",
+                  0755);
+        const ChildResult killed = RunSetup({});
+        EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.out;
+        fs::remove(stub);
+        const ChildResult r = RunSetup({}, kYes);
+        EXPECT_EQ(r.status, 0) << r.out << ReadFileText(kLog);
+        EXPECT_TRUE(r.out.ends_with("\n" + Summary(0))) << r.out;
+        EXPECT_EQ(Snapshot(), clean);
+    }
+}
+
+TEST_F(InstallRun, AnUnwritableRunLogAReadOnlySiteAndADeepSite) {
+    // A site on a read-only mount installs as ever: nothing is written there.
+    ASSERT_EQ(std::system("mount --bind /srv/site /srv/site && "
+                          "mount -o remount,bind,ro /srv/site"),
+              0);
+    ExpectInstalled(RunSetup({}), "/usr/Zorvo/qvxx");
+    ASSERT_EQ(std::system("umount /srv/site"), 0);
+
+    // A site many levels deep.
+    std::string deep = "/srv";
+    for (int i = 0; i < 40; ++i)
+        deep += "/level" + std::to_string(i);
+    fs::create_directories(deep);
+    fs::rename(kSite, deep + "/site");
+    fs::create_symlink(deep + "/site", kSite);
+    fs::remove(kCalls);
+    fs::remove_all("/usr/Zorvo");
+    const ChildResult r = RunInChild([&] {
+        const std::string setup = deep + "/site/setup";
+        if (chdir("/srv") != 0)
+            _exit(126);
+        execl(setup.c_str(), setup.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    });
+    ExpectInstalled(r, "/usr/Zorvo/qvxx");
+    EXPECT_TRUE(Logged("cp -p " + deep + "/site/disks /tmp/ZorvoInstall")) << ReadFileText(kLog);
+    fs::remove(kSite);
+    fs::rename(deep + "/site", kSite);
+
+    // A run log that cannot be written ends the run before anything is done.
+    fs::remove_all(kLog);
+    fs::remove(kCalls);
+    fs::remove_all("/usr/Zorvo");
+    WriteText("/srv/wa/.keep", "");
+    ASSERT_EQ(std::system("mount -o remount,ro /tmp"), 0);
+    const ChildResult noLog = RunSetup({"/srv/wa"});
+    ASSERT_EQ(std::system("mount -o remount,rw /tmp"), 0);
+    EXPECT_EQ(noLog.status, 1) << noLog.out << noLog.err;
+    EXPECT_NE(noLog.err.find("setup: the run log /tmp/setup.log cannot be written (Read-only file "
+                             "system): nothing was installed\n"),
+              std::string::npos)
+        << noLog.err;
+    EXPECT_EQ(noLog.out, "");
+    EXPECT_FALSE(fs::exists("/usr/Zorvo"));
+    EXPECT_FALSE(fs::exists("/srv/wa/ZorvoInstall"));
+}
+
 // --- The steps of the install site, run on their own ---------------------------
 
 // Sets the globals of a run with the work area /tmp/ZorvoInstall and the site.
@@ -686,7 +981,7 @@ TEST(InstallSite, GenZFileJoinsTheListedPiecesInOrder) {
         {"disks", "disks pkg_tar.002 pkg_tar.001\nend_of_list\n", "21"},
         {"disks", "pkg_tar.001 end_of_list pkg_tar.002\n", "1"},        // the stop word ends it all
         {"disks", "pkg_tar.001\n\npkg_tar.002 end_of_list\n", "12"},    // lines do not count
-        {"disks", "pkg_tar.001\tpkg_tar.002 pkg_tar.003\n", "3"},       // no tabs: one name
+        {"disks", "pkg_tar.001\tpkg_tar.002 pkg_tar.003\n", "123"},     // tabs separate too
         {"disks", "pkg_tar.009 pkg_tar.003 other pkg_tar.001\n", "31"}, // missing: skipped
         {"disks", "PKG_TAR.002 pkg_tar.001 pkg_tar.0011\n", "221"},
         {"DISKS", "DISKS pkg_tar.002 PKG_TAR.001 end_of_list pkg_tar.003\n", "2211"},
@@ -707,6 +1002,24 @@ TEST(InstallSite, GenZFileJoinsTheListedPiecesInOrder) {
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_EQ(ReadFileText(kWork + "/LinuxppcQvxx.tar.Z"), c.archive);
     }
+}
+
+TEST(InstallSite, TheJoiningRefusesPieceNamesTheShellWouldInterpret) {
+    const std::string name = "pkg_tar.002;touch${IFS}/srv/pwned";
+    fs::remove_all(kWork);
+    WriteText(kWork + "/disks", "pkg_tar.001 " + name + "\n");
+    WriteText(kWork + "/pkg_tar.001", "1");
+    WriteText(kWork + "/" + name, "2");
+    const ChildResult r = RunInChild([] {
+        StartUpFor(kSite);
+        genZFile();
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "ERROR: the entry '" + name +
+                         "' of the disks file /tmp/ZorvoInstall/disks holds characters the "
+                         "installer cannot pass to the shell\n");
+    EXPECT_FALSE(fs::exists(kWork + "/LinuxppcQvxx.tar.Z"));
+    EXPECT_FALSE(fs::exists("/srv/pwned"));
 }
 
 TEST(InstallSite, AnUpperCaseDisksFileIsConvertedUpToTheStopWord) {

@@ -612,6 +612,112 @@ TEST_F(PkgList, ALineLongerThanALineMayBeIsSkipped) {
     EXPECT_EQ(Log(), CopyLine("data.txt"));
 }
 
+TEST_F(PkgList, NulBytesEndOnlyTheirOwnLineAndLinesUpToTheLimitFit) {
+    using namespace std::string_literals;
+    const ChildResult r = Run("c data.txt\0 mode 777 ; junk\n"s
+                              "c tool\n"
+                              "c conf\0\\\n"s
+                              "t stamp\n");
+    EXPECT_EQ(r.status, kDone);
+    EXPECT_EQ(Log(), CopyLine("data.txt") + CopyLine("tool") + CopyLine("conf") +
+                         Cmd(TOUCH, kApp + "/stamp"));
+    EXPECT_EQ(ModeOf(kApp + "/data.txt"), 0644u);
+
+    // 511 characters fit, with or without a line feed at the end of the list;
+    // 512 do not.
+    const std::string fits = "c data.txt" + std::string(501, ' ');
+    ASSERT_EQ(fits.size(), 511u);
+    for (const std::string& list : {fits + "\nc tool\n", "c tool\n" + fits}) {
+        EXPECT_EQ(Run(list).status, kDone);
+        EXPECT_TRUE(Exists(kApp + "/data.txt") && Exists(kApp + "/tool")) << Log();
+    }
+    EXPECT_EQ(Run(fits + " \nc tool\n").status, kDone);
+    EXPECT_EQ(Log(), Warning(1, "longer than a line may be") + CopyLine("tool")) << Log();
+    EXPECT_FALSE(Exists(kApp + "/data.txt"));
+
+    // Continued lines: each physical line up to the limit, the whole up to
+    // 4095 bytes.
+    std::string continued = "c data.txt mode 700";
+    while (continued.size() < 3900)
+        continued += " \\\n" + std::string(400, ' ');
+    EXPECT_EQ(Run(continued + "\nc tool\n").status, kDone);
+    EXPECT_EQ(ModeOf(kApp + "/data.txt"), 0700u);
+    continued += " \\\n" + std::string(300, ' ');
+    EXPECT_EQ(Run(continued + "\nc tool\n").status, kDone);
+    EXPECT_FALSE(Exists(kApp + "/data.txt"));
+    EXPECT_TRUE(Exists(kApp + "/tool"));
+}
+
+TEST_F(PkgList, WordsTheShellWouldInterpretAreNotCarriedOut) {
+    const std::string shell = "holds characters the installer cannot pass to the shell";
+    struct Case {
+        std::string line;
+        std::string word;
+        std::string what;
+    };
+    const std::vector<Case> cases = {
+        {"c data.txt;touch${IFS}/srv/pwned", "data.txt;touch${IFS}/srv/pwned", shell},
+        {"c data.txt mode 755>/srv/pwned", "755>/srv/pwned", shell},
+        {"c data.txt owner nobody`touch${IFS}/srv/pwned`", "nobody`touch${IFS}/srv/pwned`", shell},
+        {"c data.txt group $(touch${IFS}/srv/pwned)", "$(touch${IFS}/srv/pwned)", shell},
+        {"c data.txt link /srv/l|touch${IFS}/srv/pwned", "/srv/l|touch${IFS}/srv/pwned", shell},
+        {"c data.txt name a&&touch${IFS}/srv/pwned", "a&&touch${IFS}/srv/pwned", shell},
+        {"dirto share /srv/d;touch${IFS}/srv/pwned", "/srv/d;touch${IFS}/srv/pwned", shell},
+        {"t 'x'", "'x'", shell},
+        {"v >= 0 c data.txt mode 7*", "7*", shell},
+        {"c tool bat ../../srv/pwned", "../../srv/pwned",
+         "is no plain name for a launcher in /usr/bin"},
+        {"c tool bat ..", "..", "is no plain name for a launcher in /usr/bin"},
+        {"c data.txt name ../pwned", "../pwned", "leads out of the application directory"},
+        {"c data.txt name sub/../../pwned", "sub/../../pwned",
+         "leads out of the application directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ChildResult r = Run(c.line + "\nc tool\n");
+        EXPECT_EQ(r.status, kDone) << r.out;
+        EXPECT_EQ(Log(), Warning(1, "'" + c.word + "' " + c.what) + CopyLine("tool"));
+        EXPECT_FALSE(Exists(kApp + "/data.txt"));
+        EXPECT_FALSE(Exists("/srv/pwned"));
+        EXPECT_FALSE(Exists("/srv/pwned.sh"));
+    }
+    // The sed value is the editor's shell text; a version condition's
+    // operator reaches no command; unknown attributes are ignored.
+    const ChildResult r = Run("v >= 0 c conf sed -e 's/OLD/N;W/' -e s/name/k/\n"
+                              "c data.txt x;y z>w name a..b\n");
+    EXPECT_EQ(r.status, kDone) << r.out;
+    EXPECT_EQ(ReadFileText(kApp + "/conf"), "path=N;W/a\nk=N;W\nc/d\n");
+    EXPECT_TRUE(Exists(kApp + "/a..b"));
+}
+
+TEST_F(PkgList, AnEditKeepsTheFilesOwnerGroupAndMode) {
+    const ChildResult r = Run("c conf owner 65534 group 65534 mode 6754 sed s/OLD/NEW/\n");
+    EXPECT_EQ(r.status, kDone) << r.out;
+    EXPECT_EQ(ReadFileText(kApp + "/conf"), "path=NEW/a\nname=NEW\nc/d\n");
+    struct stat st;
+    ASSERT_EQ(stat((kApp + "/conf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 06754u);
+}
+
+TEST_F(PkgList, AFailedCopyBackOfAnEditEndsTheRun) {
+    // A cp that fails for the scratch file only.
+    WriteText("/srv/fakecp/cp",
+              "#!/bin/sh\ncase \"$*\" in *setup.tmp*) exit 1 ;; esac\nexec /bin/cp \"$@\"\n", 0755);
+    const char* const real = ComList[CP].pPath;
+    ComList[CP].pPath = "/srv/fakecp";
+    const ChildResult r = Run("c conf sed s/OLD/NEW/\nt after\n");
+    ComList[CP].pPath = real;
+    EXPECT_EQ(r.status, 1);
+    const std::string error =
+        "ERROR: cannot copy the edited /srv/app/conf back from /tmp/setup.tmp: the edit is lost\n";
+    EXPECT_EQ(r.out, ".." + error);
+    EXPECT_TRUE(Log().ends_with(error)) << Log();
+    EXPECT_EQ(ReadFileText(kApp + "/conf"), "path=OLD/a\nname=OLD\nc/d\n");
+    EXPECT_FALSE(Exists(kApp + "/after"));
+}
+
 // ---------------------------------------------------------------------------
 // Launchers.
 

@@ -79,10 +79,11 @@ for ((i = 0; i < ${#pieces[@]}; i++)); do
 	fi
 done
 
-check "disks" "$(printf '%s\n' disks "${pieces[@]}" isize tsize end_of_list)" "$(<"$site/disks")"
+check "disks" "$(printf '%s\n' disks "${pieces[@]}" sha256sums isize tsize end_of_list)" "$(<"$site/disks")"
 check "disks ends with a line feed" "" "$(tail -c 1 "$site/disks" | tr -d '\n')"
 check "the site's files: those listed, and the installer" \
-	"$(printf '%s\n' disks "${pieces[@]}" isize setup tsize | sort)" "$(ls -A "$site" | sort)"
+	"$(printf '%s\n' disks "${pieces[@]}" sha256sums isize setup tsize | sort)" "$(ls -A "$site" | sort)"
+check "checksums of the pieces" "$(cd "$site" && sha256sum "${pieces[@]}")" "$(<"$site/sha256sums")"
 cmp -s "$work/setup" "$site/setup" || fail "setup is not the given program"
 check "mode of setup" 755 "$(stat -c %a "$site/setup")"
 
@@ -108,9 +109,9 @@ else
 fi
 
 check "isize" "$want_isize" "$(<"$site/isize")"
-# tsize: the listed copies (disks, pieces, the two size files), the archive
-# compressed and uncompressed, and the unpacked tree (isize + pkg.list).
-want_tsize=$(($(kb "$site/disks" "${pieces[@]/#/$site/}") + 8 + $(kb "$joined" "$work/joined.tar") + want_isize + 4))
+# tsize: the listed copies (disks, pieces, checksums, the two size files), the
+# archive compressed and uncompressed, and the unpacked tree (isize + pkg.list).
+want_tsize=$(($(kb "$site/disks" "$site/sha256sums" "${pieces[@]/#/$site/}") + 8 + $(kb "$joined" "$work/joined.tar") + want_isize + 4))
 check "tsize" "$want_tsize" "$(<"$site/tsize")"
 
 # Piece sizes with a unit, the default, and the summary line.
@@ -135,9 +136,10 @@ run --quiet -U -p "$work/setup" -b 2K "$tree" "$upper"
 check "status, upper case" 0 "$status"
 mapfile -t pieces < <(cd "$upper" && ls PKG_TAR.*)
 ((${#pieces[@]} >= 3)) || fail "upper-case pieces: ${pieces[*]}"
-check "DISKS" "$(printf '%s\n' DISKS "${pieces[@]}" ISIZE TSIZE end_of_list)" "$(<"$upper/DISKS")"
+check "DISKS" "$(printf '%s\n' DISKS "${pieces[@]}" SHA256SUMS ISIZE TSIZE end_of_list)" "$(<"$upper/DISKS")"
+check "checksums, upper case" "$(cd "$upper" && sha256sum "${pieces[@]}")" "$(<"$upper/SHA256SUMS")"
 check "the upper-case site's files" \
-	"$(printf '%s\n' DISKS "${pieces[@]}" ISIZE TSIZE isize setup tsize | sort)" \
+	"$(printf '%s\n' DISKS "${pieces[@]}" SHA256SUMS ISIZE TSIZE isize setup tsize | sort)" \
 	"$(ls -A "$upper" | sort)"
 check "isize in both cases" "$want_isize $want_isize" "$(<"$upper/ISIZE") $(<"$upper/isize")"
 check "tsize in both cases" "$(<"$upper/TSIZE")" "$(<"$upper/tsize")"
@@ -224,7 +226,7 @@ check_list "a file in a subdirectory with attributes" 0 $'c bin/tool mode 755\nc
 	"$L:1: warning: 'c bin/tool' copies to A/tool, but its attributes address A/bin/tool"
 check_list "a tab" 1 $'c a\tx\n' \
 	"$L:1: warning: a tab inside the line: words are separated by blanks only
-$L:1: error: pkg/a	x: no such file in the tree"
+$L:1: error: 'a	x' holds characters the installer cannot pass to the shell: the installer skips the line"
 check_list "an unknown owner and group" 0 $'c a owner no_such_user_x group no_such_group_x\n' \
 	"$L:1: warning: owner 'no_such_user_x' is unknown on this host
 $L:1: warning: group 'no_such_group_x' is unknown on this host"
@@ -232,6 +234,24 @@ check_list "conditions in text order" 0 $'v >= 2.2 c a\nv = 2.2 c a\n' \
 	"$L:1: warning: '>= 2.2' compares the release as text: for release 10.0 text order and numeric order differ"
 check_list "continued lines count from their first line" 0 $'c a \\\n  mdoe 1\nc a sed s/a/b/ mode 9z9\n' \
 	"$L:1: warning: 'mdoe' is no attribute: the installer ignores it and its value '1'"
+check_list "words the installer refuses" 1 $'c a;b\nc a mode 7>5\ndirto docs /x|y\nc a bat ../x\nc a name x/../../y\nc a sed s/a/b/;s/c/d/\nv = 2.2 c a\n' \
+	"$L:1: error: 'a;b' holds characters the installer cannot pass to the shell: the installer skips the line
+$L:2: error: '7>5' holds characters the installer cannot pass to the shell: the installer skips the line
+$L:3: error: '/x|y' holds characters the installer cannot pass to the shell: the installer skips the line
+$L:4: error: '../x' is no plain name for a launcher in /usr/bin: the installer skips the line
+$L:5: error: 'x/../../y' leads out of the application directory: the installer skips the line"
+# The limits of the installer's reader: 511 characters a physical line, 4095
+# bytes with the continuations; a NUL byte ends its line's text.
+check_list "511 characters fit, 512 do not" 1 "c a$(printf '%508s' '')"$'\n'"c a$(printf '%509s' '')"$'\n' \
+	"$L:2: error: longer than 511 characters: the installer skips the line"
+joined="c a mode 700"
+while ((${#joined} < 3900)); do joined+=" \\"$'\n'"$(printf '%400s' '')"; done
+check_list "continued lines up to 4095 bytes" 0 "$joined"$'\n' ""
+check_list "continued lines beyond 4095 bytes" 1 "$joined \\"$'\n'"$(printf '%300s' '')"$'\n' \
+	"$L:1: error: longer than 4095 bytes with its continuations: the installer skips the line"
+printf 'c a\0 mode 9z9 ;x\nc nofile\0\\\nc a\n' >"$L"
+run --check "$work/chk"
+check "a NUL byte ends only its line's text" "$L:2: error: pkg/nofile: no such file in the tree" "$out"
 
 check "the foreign site is left alone" "disks notes" "$(cd "$work/foreign" && echo *)"
 check "no site after the errors" "" "$(ls -A "$work/s1" 2>/dev/null)"

@@ -333,6 +333,12 @@ TEST(FindFile, LooksNamesUpInTheListing) {
         EXPECT_EQ(FindFile(c.dir, c.name), c.found) << Str(c.dir) << " , " << Str(c.name);
     // No entry has a name this long.
     EXPECT_EQ(FindFile(d.c_str(), std::string(600, 'n').c_str()), 0);
+    // With an empty name, a directory named with trailing slashes is itself
+    // looked up.
+    EXPECT_EQ(FindFile(xy.c_str(), ""), 1);
+    EXPECT_EQ(FindFile((xy + "/").c_str(), ""), 1);
+    EXPECT_EQ(FindFile("/", ""), 1);
+    EXPECT_EQ(FindFile((missing + "/").c_str(), ""), 0);
 }
 
 TEST(FindFile, SystemFiles) {

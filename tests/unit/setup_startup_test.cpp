@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(StripToBaseName, CutsAtTheProductThenAtTheMaker) {
+TEST(StripToBaseName, CutsAtTheFirstComponentNamedLikeTheMakerOrTheProduct) {
     struct Case {
         const char* path;
         const char* base;
@@ -21,7 +21,12 @@ TEST(StripToBaseName, CutsAtTheProductThenAtTheMaker) {
         {"/opt/", "/opt"},
         {"/opt", "/opt"},
         {"/", "/"},
-        {"/a/qvxxb/Zorvo", "/a"},
+        {"/a/qvxxb/Zorvo", "/a/qvxxb"},
+        // Names that only contain the maker's or the product's name stay.
+        {"/opt/myqvxxtools", "/opt/myqvxxtools"},
+        {"/opt/myZorvo/Zorvo/qvxx", "/opt/myZorvo"},
+        {"/opt/Zorvoqvxx/", "/opt/Zorvoqvxx"},
+        {"/opt/tools///", "/opt/tools"},
         {"/srv/Zorvo/x/qvxx", "/srv"},
         {"", ""},
         {"Zorvo", ""},
