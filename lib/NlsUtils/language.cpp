@@ -149,6 +149,13 @@ char* StorePath(const char* lang, const char* name) {
     return SaveStr("%s%s/db/%s/%s.xdb", prefix, tool, lang, name);
 }
 
+void ForgetLanguage() {
+    PutMem(pTransTable);
+    pTransTable = nullptr;
+    PutMem(pNLSLang);
+    pNLSLang = nullptr;
+}
+
 } // namespace nls
 
 char* ParseTransFile(const char* name) {

@@ -62,4 +62,8 @@ char* StorePath(const char* lang, const char* name);
 // texts that are not in the pool are left alone.
 void ReleaseText(char* text, const char* key);
 
+// Test hook: forgets the language of the run and its translation table, so
+// that the next GetDesiredNLSLang chooses again.
+void ForgetLanguage();
+
 } // namespace nls
