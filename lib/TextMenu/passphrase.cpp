@@ -102,7 +102,9 @@ private:
 int ReadPhrase(int in) {
     const long long deadline = NowMs() + PassPhraseAllowanceMs;
     int n = 0;
-    while (n < kPhraseMax) {
+    // A signal caught while characters typed before it are read must end the
+    // read too: nothing may wait for more once signo is set.
+    while (n < kPhraseMax && signo == 0) {
         long long left = deadline - NowMs();
         if (left < 0)
             left = 0;
