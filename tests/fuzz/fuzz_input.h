@@ -1,8 +1,11 @@
-// Splitting a fuzz input into the parts a target passes on.
+// Splitting a fuzz input into the parts a target passes on, and the scratch
+// directory of targets that read files.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -22,5 +25,23 @@ inline std::pair<std::string, std::string> HeadAndRest(const std::string& text) 
         return {text, {}};
     return {text.substr(0, nl), text.substr(nl + 1)};
 }
+
+// A scratch directory made once in the working directory (never /tmp) from
+// the pattern "NAME.XXXXXX", and removed with what it holds at exit.
+struct ScratchDir {
+    std::string dir;
+    explicit ScratchDir(const std::string& name) {
+        std::string pattern = name + ".XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        dir = std::filesystem::absolute(pattern).string();
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+};
 
 } // namespace fuzz

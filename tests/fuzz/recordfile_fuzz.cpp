@@ -2,6 +2,7 @@
 // scratch tool directory below the working directory, read through the plain
 // record interface, then loaded as an image by the typed store and walked
 // record by record.
+#include "fuzz_input.h"
 #include <zorvo/Dbm.h>
 #include <zorvo/MemMgr.h>
 
@@ -13,29 +14,12 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// The scratch tool directory, made once in the working directory and
-// removed at exit.
-struct Scratch {
-    std::string dir;
-    Scratch() {
-        char name[] = "recordfile_fuzz.XXXXXX";
-        if (!mkdtemp(name))
-            std::abort();
-        dir = std::filesystem::absolute(name).string();
-        std::filesystem::create_directory(dir + "/db");
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-};
-
-} // namespace
+namespace {} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Scratch scratch;
+    static fuzz::ScratchDir scratch("recordfile_fuzz");
+    static const bool dbMade = std::filesystem::create_directories(scratch.dir + "/db");
+    (void)dbMade;
     std::string& tool = scratch.dir;
     pToolPath = tool.data();
     const std::string path = tool + "/db/fuzz.xdb";

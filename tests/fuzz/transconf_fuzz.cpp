@@ -15,28 +15,10 @@
 #include <filesystem>
 #include <string>
 
-namespace {
-
-// The scratch tool directory, made once in the working directory and
-// removed at exit.
-struct Scratch {
-    std::string dir;
-    Scratch() {
-        char name[] = "transconf_fuzz.XXXXXX";
-        if (!mkdtemp(name))
-            std::abort();
-        dir = std::filesystem::absolute(name).string();
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-};
-
-} // namespace
+namespace {} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Scratch scratch;
+    static fuzz::ScratchDir scratch("transconf_fuzz");
     pToolPath = scratch.dir.data();
     const auto [lang, table] =
         fuzz::HeadAndRest(std::string(reinterpret_cast<const char*>(data), size));
