@@ -3,7 +3,9 @@
 
 #include <zorvo/version.h>
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -145,6 +147,21 @@ inline constexpr const char* SETUP_NAME_DELIMS = " \t\n";
 // The site's checksum file (sha256sum's format) of the archive's pieces.
 inline constexpr const char* SETUP_SUMS = "sha256sums";
 inline constexpr const char* SETUP_SUMS_UPPER = "SHA256SUMS";
+// The disks file's names, split at SETUP_NAME_DELIMS up to the stop word
+// "end_of_list": for the copy from the site (a line that is exactly the stop
+// word ends the list, the stop word inside a line ends only that line) and
+// for the joining (the archive's pieces, "pkg_tar." or "PKG_TAR." names).
+std::vector<std::string> DisksCopyNames(std::string_view text);
+std::vector<std::string> DisksPieceNames(std::string_view text);
+// The checksum file's lines ("HEX  NAME" or "HEX *NAME", 64 hex digits, as
+// sha256sum writes them; empty lines skipped): piece name -> lower-case hex.
+// badLine is the number of the first line that is no checksum line (the
+// list is then empty), 0 when every line is one.
+struct ChecksumList {
+    std::map<std::string, std::string> sums;
+    int badLine = 0;
+};
+ChecksumList ParseChecksums(std::string_view text);
 int installFromSite(const char* work);
 void GetDisksData(const char* dir);
 // Checks the pieces the joining uses against the checksum file in the work

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <openssl/evp.h>
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr std::string_view kEndOfList = "end_of_list";
-constexpr std::string_view kPieceLower = "pkg_tar.";
-constexpr std::string_view kPieceUpper = "PKG_TAR.";
 constexpr const char* kPkgDir = "pkg";
 
 // Lower-case letters become upper-case ones, from the start of text up to the
@@ -51,20 +50,6 @@ void RefuseUnsafeName(const char* name, const char* dir) {
     SetupFatal("the entry '%s' of the disks file %s/%s holds characters the installer cannot "
                "pass to the shell",
                name, dir, DisksFileName(dir));
-}
-
-// Calls fn with every word of text split at delims, up to the stop word. The
-// scan keeps its own position, so that what fn runs cannot disturb it.
-template <typename Fn> void ForEachName(const std::string& text, const char* delims, Fn fn) {
-    std::string copy = text;
-    std::string word(copy.size() + 1, '\0');
-    char* pos = copy.data();
-    for (const char* in = copy.data();; in = nullptr) {
-        const char* name = GetTokenD(in, delims, &pos, word.data());
-        if (!name || kEndOfList == name)
-            return;
-        fn(name);
-    }
 }
 
 // The work area without trailing slashes: a symbolic link planted at its name
@@ -106,23 +91,7 @@ void GetDisksData(const char* dir) {
 int installFromSite(const char* work) {
     const std::string area = WithoutTrailingSlash(work);
     GetDisksData(pPathToSetup);
-    const std::string text = LineBuf;
-    std::vector<std::string> names;
-
-    // Line by line; a line that is exactly the stop word ends the list, the
-    // stop word inside a line ends only that line.
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-        if (line.empty())
-            continue;
-        if (line == kEndOfList)
-            break;
-        ForEachName(std::string(line), SETUP_NAME_DELIMS,
-                    [&](const char* name) { names.emplace_back(name); });
-    }
+    const std::vector<std::string> names = DisksCopyNames(LineBuf);
     for (const std::string& name : names)
         RefuseUnsafeName(name.c_str(), pPathToSetup);
     MakeFreshWorkArea(area.c_str());
@@ -135,16 +104,12 @@ int installFromSite(const char* work) {
 void genZFile() {
     ChangeToWorkArea();
     GetDisksData(pZorvoInstallDir);
-    const std::string text = LineBuf;
     std::vector<std::string> pieces;
-    ForEachName(text, SETUP_NAME_DELIMS, [&](const char* name) {
-        const std::string_view n = name;
-        if (!n.starts_with(kPieceLower) && !n.starts_with(kPieceUpper))
-            return;
-        RefuseUnsafeName(name, pZorvoInstallDir);
-        if (FindFile(pZorvoInstallDir, name))
-            pieces.emplace_back(name);
-    });
+    for (const std::string& name : DisksPieceNames(LineBuf)) {
+        RefuseUnsafeName(name.c_str(), pZorvoInstallDir);
+        if (FindFile(pZorvoInstallDir, name.c_str()))
+            pieces.push_back(name);
+    }
     CheckPieces(pieces);
     for (const std::string& p : pieces) {
         const char* const name = p.c_str();
@@ -189,15 +154,6 @@ std::string Sha256Of(const std::string& path) {
     return hex;
 }
 
-bool IsSumLine(std::string_view line) {
-    if (line.size() < 67 || (line[64] != ' ') || (line[65] != ' ' && line[65] != '*'))
-        return false;
-    for (const char c : line.substr(0, 64))
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
-            return false;
-    return true;
-}
-
 } // namespace
 
 void CheckPieces(const std::vector<std::string>& pieces) {
@@ -212,20 +168,11 @@ void CheckPieces(const std::vector<std::string>& pieces) {
     std::ifstream in(sumsPath, std::ios::binary);
     if (!in)
         SetupFatal("cannot read the checksum file %s", sumsPath.c_str());
-    std::map<std::string, std::string> listed; // piece -> checksum
-    int n = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++n;
-        if (line.empty())
-            continue;
-        if (!IsSumLine(line))
-            SetupFatal("line %d of the checksum file %s is no checksum line", n, sums);
-        std::string hex = line.substr(0, 64);
-        for (char& c : hex)
-            if (c >= 'A' && c <= 'F')
-                c = static_cast<char>(c - 'A' + 'a');
-        listed[line.substr(66)] = hex;
-    }
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    ChecksumList list = ParseChecksums(text);
+    if (list.badLine != 0)
+        SetupFatal("line %d of the checksum file %s is no checksum line", list.badLine, sums);
+    std::map<std::string, std::string>& listed = list.sums; // piece -> checksum
     for (const std::string& piece : pieces) {
         const auto it = listed.find(piece);
         if (it == listed.end())
