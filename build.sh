@@ -80,9 +80,9 @@ test)
     echo "== normal build"
     configure_and_build build -DZORVO_BENCH=OFF
     ctest --test-dir build -j"$JOBS" --output-on-failure
-    echo "== sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
+    echo "== sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer)"
     configure_and_build build-san -DZORVO_SANITIZE=ON
-    ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-san -j"$JOBS" --output-on-failure
     ;;
 fuzz)

@@ -9,6 +9,19 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+// Under AddressSanitizer the leak checker scans the pool's mapped blocks as
+// it scans the heap: what a pool block points at is still in use.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZV_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZV_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef ZV_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 MemBlock* pMemB = nullptr;
 const char OutOfMem[] = "Unable to allocate memory";
 const char* pMemZeroDevice = "/dev/zero";
@@ -29,9 +42,12 @@ int MappedLength(int n) {
 }
 
 void ReturnToSystem(void* p, int length, bool mapped) {
-    if (mapped)
+    if (mapped) {
+#ifdef ZV_LEAK_CHECKED
+        __lsan_unregister_root_region(p, static_cast<std::size_t>(length));
+#endif
         munmap(p, static_cast<std::size_t>(length));
-    else
+    } else
         std::free(p);
 }
 
@@ -57,6 +73,9 @@ void* MapBlock(int n, bool* mapped) {
                    MAP_PRIVATE | MAP_POPULATE, MemId, 0);
     if (p == MAP_FAILED)
         return nullptr;
+#ifdef ZV_LEAK_CHECKED
+    __lsan_register_root_region(p, static_cast<std::size_t>(length));
+#endif
     if (mapped)
         *mapped = true;
     return p;
