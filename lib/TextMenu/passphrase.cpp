@@ -96,24 +96,51 @@ private:
     bool installed_[kCaughtCount] = {};
 };
 
+// The caught signals blocked for the life of the object; mask() is the
+// signal mask from before, under which the wait lets them in.
+class CaughtSignalsBlocked {
+public:
+    CaughtSignalsBlocked() {
+        sigset_t caught;
+        sigemptyset(&caught);
+        for (const int s : kCaught)
+            sigaddset(&caught, s);
+        sigprocmask(SIG_BLOCK, &caught, &before_);
+    }
+    ~CaughtSignalsBlocked() {
+        const int saved = errno;
+        sigprocmask(SIG_SETMASK, &before_, nullptr); // pending ones are caught now
+        errno = saved;
+    }
+    CaughtSignalsBlocked(const CaughtSignalsBlocked&) = delete;
+    CaughtSignalsBlocked& operator=(const CaughtSignalsBlocked&) = delete;
+
+    const sigset_t* mask() const { return &before_; }
+
+private:
+    sigset_t before_{};
+};
+
 // Reads the phrase character by character until a line end, the end of the
 // allowance, a failed wait (a caught signal) or a failed read. Returns the
 // errno of the end.
 int ReadPhrase(int in) {
     const long long deadline = NowMs() + PassPhraseAllowanceMs;
     int n = 0;
-    // A signal caught while characters typed before it are read must end the
-    // read too: nothing may wait for more once signo is set.
+    // The caught signals come in only during the wait: one that arrives
+    // while a character is read, or just before the wait, stays pending and
+    // ends the wait at once. Nothing waits for more once signo is set.
+    const CaughtSignalsBlocked blocked;
     while (n < kPhraseMax && signo == 0) {
         long long left = deadline - NowMs();
         if (left < 0)
             left = 0;
-        timeval wait{static_cast<time_t>(left / 1000),
-                     static_cast<suseconds_t>(left % 1000 * 1000)};
+        const timespec wait{static_cast<time_t>(left / 1000),
+                            static_cast<long>(left % 1000 * 1000000)};
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(in, &readable);
-        const int ready = select(in + 1, &readable, nullptr, nullptr, &wait);
+        const int ready = pselect(in + 1, &readable, nullptr, nullptr, &wait, blocked.mask());
         if (ready < 0 && errno == EAGAIN)
             continue;
         if (ready <= 0)
