@@ -1,4 +1,5 @@
 // Running programs of the package, and the clean-up at the end of a run.
+#include "SysCmd/runner_private.h"
 #include "setup.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
@@ -60,7 +61,7 @@ void ZorvoClean(const char* work) {
     SysCmd(CMD_RM_TREE, SYSCMD_WARN, " %s", work);
     for (const char* action : {"-upgrade", "-clean"}) {
         char* command = SaveStr("%s/qvqadmin %s", pAppDir, action);
-        if (std::system(command) == -1)
+        if (syscmd::SystemLine(command) == -1)
             std::perror("qvqadmin");
         PutMem(command);
         std::printf(".");

@@ -1,6 +1,7 @@
 // The upgrade of the package as the SVR4 package tools know it: every regular
 // file of the package map is registered with installf and copied into place,
 // and the recorded version becomes the installer's own.
+#include "SysCmd/runner_private.h"
 #include "setup.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
@@ -17,9 +18,9 @@ constexpr const char* kFileTypes = ",f,d,i,";
 constexpr int kRegularFile = 1;
 constexpr std::size_t kMapWords = 7; // part, type, class, path, mode, owner, group
 
-// Runs a command line through the shell, unlogged, its result not examined.
+// Runs a command line, unlogged, its result not examined.
 void RunUnlogged(char* command) {
-    if (std::system(command) == -1)
+    if (syscmd::SystemLine(command) == -1)
         std::perror(command);
     PutMem(command);
 }

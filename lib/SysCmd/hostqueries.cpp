@@ -3,9 +3,11 @@
 // the command table, run through a pipe, whose printed output is read by
 // column.
 //
-// Arguments that name files are handed to the tools as single shell words, so
-// that a path with blanks or shell characters reaches the tool unchanged.
+// Arguments that name files are handed to the tools as single shell words
+// (quoted when the shell would read more into them), so that a path with
+// blanks or shell characters reaches the tool unchanged.
 #include "../utils/shellword.h"
+#include "runner_private.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
@@ -75,7 +77,7 @@ private:
 // The number at the start of the first line of the usage report for path;
 // 0 when the report prints no line.
 double UsageOf(const std::string& path) {
-    const Response report(GetCmdResponse(CMD_DU, nullptr, " %s", shellword::Quote(path).c_str()));
+    const Response report(GetCmdResponse(CMD_DU, nullptr, " %s", shellword::Word(path).c_str()));
     return report.First() ? std::strtod(report.First()->pText, nullptr) : 0.0;
 }
 
@@ -144,7 +146,7 @@ int GetDiskSpace(const char* path, DiskSpaceInfo* info) {
     info->DfLine[0] = '\0';
     if (!path)
         return 0;
-    const Response report(GetCmdResponse(CMD_DF, nullptr, " %s", shellword::Quote(path).c_str()));
+    const Response report(GetCmdResponse(CMD_DF, nullptr, " %s", shellword::Word(path).c_str()));
     const ResponseLine* header = report.First();
     if (!header)
         return 0;
@@ -203,12 +205,14 @@ char* GetUserName() {
         const uid_t uid = getuid();
         return uid == 0 ? SaveStr_("root") : SaveStr("User ID:  %d", static_cast<int>(uid));
     }
-    FILE* const pipe = popen(command.Get(), "re");
-    if (!pipe)
-        return nullptr;
     char line[USER_LINE_SIZE];
-    const bool gotLine = std::fgets(line, sizeof line, pipe) != nullptr;
-    pclose(pipe);
+    bool gotLine = false;
+    {
+        const syscmd::ToolPipe pipe(command.Get());
+        if (!pipe.get())
+            return nullptr;
+        gotLine = std::fgets(line, sizeof line, pipe.get()) != nullptr;
+    }
     if (!gotLine)
         return nullptr;
     line[std::strcspn(line, "\n\r")] = '\0';

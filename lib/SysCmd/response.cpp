@@ -14,10 +14,7 @@ namespace {
 constexpr int kCommandField = 6;
 constexpr const char* kFieldDelims = " \t\n";
 
-struct PipeCloser {
-    void operator()(FILE* f) const { pclose(f); }
-};
-using Pipe = std::unique_ptr<FILE, PipeCloser>;
+using Pipe = std::unique_ptr<syscmd::ToolPipe>;
 
 // Opens a pipe from the command line of entry n and the caller's arguments;
 // null when the line does not fit (reported on standard error) or the pipe
@@ -38,7 +35,8 @@ Pipe OpenResponse(int n, const char* fmt, va_list ap) {
         std::fprintf(stderr, "%s: %s\n", common_035, refused.text.c_str());
         return nullptr;
     }
-    return Pipe(popen(line.c_str(), "re"));
+    auto pipe = std::make_unique<syscmd::ToolPipe>(line);
+    return pipe->get() ? std::move(pipe) : nullptr;
 }
 
 // Calls keep(text, length) for every output line (or piece of a line longer
@@ -63,7 +61,7 @@ ResponseLine* GetCmdResponse(int n, const char* filter, const char* fmt, ...) {
         return nullptr;
     ResponseLine* head = nullptr;
     ResponseLine** tail = &head;
-    ReadKept(in.get(), filter, [&](const char* text, std::size_t len) {
+    ReadKept(in->get(), filter, [&](const char* text, std::size_t len) {
         auto* rec =
             static_cast<ResponseLine*>(GetMem(static_cast<int>(sizeof(ResponseLine) + len)));
         if (!rec)
@@ -87,7 +85,7 @@ char* GetCmdResponseStr(int n, const char* filter, const char* fmt, ...) {
         return nullptr;
     char* text = nullptr;
     std::size_t total = 0;
-    ReadKept(in.get(), filter, [&](const char* line, std::size_t len) {
+    ReadKept(in->get(), filter, [&](const char* line, std::size_t len) {
         const bool addFeed = len == 0 || line[len - 1] != '\n';
         const std::size_t grown = total + len + (addFeed ? 1 : 0);
         auto* bigger = static_cast<char*>(AdjustMem(text, static_cast<int>(grown + 2)));

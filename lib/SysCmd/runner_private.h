@@ -6,9 +6,11 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstddef>
+#include <cstdio>
 #include <spawn.h>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace syscmd {
@@ -79,5 +81,27 @@ int SpawnAndWait(const char* path, char* const argv[], char* const envp[],
 // shell running it would have ended with. When *started is false, nothing
 // has run and the command is to go through the shell.
 int StartTool(const std::vector<std::string>& words, const Redirection& redirection, bool* started);
+
+// Runs a command line as system() does; a line of plain words whose first
+// is an absolute path is started without the shell (the shell when the tool
+// cannot be started, so that it reports why).
+int SystemLine(const std::string& line);
+
+// The standard output of a command line, as popen(line, "re") gives it; the
+// tool started without the shell as SystemLine does. The stream is closed
+// and the tool waited for at the end of the object's life.
+class ToolPipe {
+public:
+    explicit ToolPipe(const std::string& line);
+    ~ToolPipe();
+    ToolPipe(const ToolPipe&) = delete;
+    ToolPipe& operator=(const ToolPipe&) = delete;
+
+    FILE* get() const { return file_; }
+
+private:
+    FILE* file_ = nullptr;
+    pid_t pid_ = -1; // the tool started directly; -1: file_ is popen's
+};
 
 } // namespace syscmd

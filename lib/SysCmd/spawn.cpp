@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
@@ -279,6 +281,77 @@ int StartTool(const std::vector<std::string>& words, const Redirection& redirect
     }
     errno = saved;
     return status;
+}
+
+} // namespace syscmd
+
+namespace syscmd {
+
+namespace {
+
+// The words of line when the shell would start its first word, an absolute
+// path, with them as they stand; false when the line needs the shell.
+bool DirectWords(const std::string& line, std::vector<std::string>& words) {
+    return flDirectStart && SplitPlainWords(line, words) && words[0][0] == '/';
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& t : texts)
+        pointers.push_back(t.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+int SystemLine(const std::string& line) {
+    std::vector<std::string> words;
+    if (DirectWords(line, words)) {
+        bool started = false;
+        const int status = StartTool(words, Redirection{}, &started);
+        if (started)
+            return status;
+    }
+    return std::system(line.c_str());
+}
+
+ToolPipe::ToolPipe(const std::string& line) {
+    std::vector<std::string> words, env;
+    int ends[2];
+    if (DirectWords(line, words) && ShellEnvironment(env) && pipe2(ends, O_CLOEXEC) == 0) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+        const std::vector<char*> argv = Pointers(words);
+        const std::vector<char*> envp = Pointers(env);
+        pid_t pid = -1;
+        const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(ends[1]);
+        if (err == 0 && (file_ = fdopen(ends[0], "r")) != nullptr) {
+            pid_ = pid;
+            return;
+        }
+        close(ends[0]);
+        if (err == 0) // started, but its output cannot be read: let it end
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+    }
+    // Through the shell, which reports a tool that cannot be started.
+    file_ = popen(line.c_str(), "re");
+}
+
+ToolPipe::~ToolPipe() {
+    if (!file_)
+        return;
+    if (pid_ < 0) {
+        pclose(file_);
+        return;
+    }
+    std::fclose(file_);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
 }
 
 } // namespace syscmd

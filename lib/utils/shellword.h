@@ -40,4 +40,10 @@ inline std::string Quote(std::string_view text) {
     return word;
 }
 
+// text as one word of a shell command line: as it stands when the shell
+// takes it literally, quoted otherwise.
+inline std::string Word(std::string_view text) {
+    return IsPlain(text) ? std::string(text) : Quote(text);
+}
+
 } // namespace shellword

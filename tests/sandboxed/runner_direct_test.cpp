@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -232,6 +233,77 @@ TEST_F(DirectStartTest, TerminalInterruptEndsTheToolAsItEndedTheShell) {
                                       "/usr/bin/sh -c \"/opt/stub/sleep   5\n"
                                       "WARNING_MSG: killed by signal 2\n");
     }
+}
+
+// The pipes of the host queries and the installer's unlogged runs start a
+// tool without the shell as the runner does: the same output read, the same
+// error text, the same status either way.
+TEST_F(DirectStartTest, PipesAndUnloggedRunsStartPlainLinesWithoutAShell) {
+    struct Line {
+        const char* line;
+        bool direct; // the tool is expected to start without a shell
+    };
+    const Line lines[] = {
+        {"/opt/stub/echo PWD OPTIND IFS ZV-DROPPED", true},
+        {"/opt/stub/cat a  b", true},   // both streams and status 3
+        {"/opt/stub/chgrp a b", false}, // no interpreter line: the shell runs it
+        {"/opt/none/rm x", false},      // not there: the shell says so
+        {"/opt/stub/echo PWD >/dev/null", false},
+        {"echo relative", false},
+    };
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.line);
+        Outcome way[2];
+        for (const bool direct : {true, false}) {
+            fs::remove(kShellRecord);
+            Outcome& run = way[direct ? 0 : 1];
+            run.child = RunInChild([&] {
+                syscmd::flDirectStart = direct;
+                setenv("PWD", "/", 1);
+                setenv("PPID", "1", 1);
+                setenv("OPTIND", "7", 1);
+                setenv("IFS", "x", 1);
+                putenv(const_cast<char*>("ZV-DROPPED=1"));
+                if (chdir("/opt/stub/work") != 0)
+                    std::exit(99);
+                std::string read;
+                {
+                    const syscmd::ToolPipe pipe(l.line);
+                    if (!pipe.get())
+                        std::exit(98);
+                    for (int c; (c = std::fgetc(pipe.get())) != EOF;)
+                        read += static_cast<char>(c);
+                }
+                std::printf("<%s>", read.c_str());
+                std::fflush(stdout);
+                const int status = syscmd::SystemLine(l.line);
+                std::printf("[%d]", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+            });
+            run.shells = ReadIfThere(kShellRecord);
+        }
+        EXPECT_EQ(way[0].child.status, 0);
+        EXPECT_EQ(way[0].child.out, way[1].child.out);
+        EXPECT_EQ(way[0].child.err, way[1].child.err);
+        EXPECT_NE(way[1].shells, "");
+        if (l.direct)
+            EXPECT_EQ(way[0].shells, "") << "no shell for a line that needs none";
+        else
+            EXPECT_NE(way[0].shells, "") << "the shell for a line that needs one";
+    }
+    // What both ways show, for two of them.
+    const ChildResult cat = RunInChild([] {
+        const syscmd::ToolPipe pipe("/opt/stub/cat");
+        char text[16] = "";
+        std::printf("<%s>", std::fgets(text, sizeof text, pipe.get()) ? text : "");
+        std::fflush(stdout);
+        std::printf("[%d]", WEXITSTATUS(syscmd::SystemLine("/opt/stub/cat")));
+    });
+    EXPECT_EQ(cat.out, "<out\n>out\n[3]");
+    EXPECT_EQ(cat.err, "err\nerr\n");
+    const ChildResult missing =
+        RunInChild([] { std::printf("[%d]", WEXITSTATUS(syscmd::SystemLine("/opt/none/rm x"))); });
+    EXPECT_EQ(missing.out, "[127]");
+    EXPECT_EQ(missing.err, "/usr/bin/dash: 1: /opt/none/rm: not found\n");
 }
 
 } // namespace
