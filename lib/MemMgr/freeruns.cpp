@@ -18,6 +18,29 @@ namespace {
 constexpr int kWords = MEM_BLOCK_NODES / 64;
 constexpr std::uint64_t kAll = ~std::uint64_t{0};
 
+// The longest run of set bits of x, known to be at most bound: short runs,
+// the common case in a word that nodes are taken from, in fewer steps.
+int LongestOnesUpTo(std::uint64_t x, int bound) {
+    if (bound >= 16)
+        return LongestOnes(x);
+    const std::uint64_t r2 = x & (x >> 1);
+    const std::uint64_t r4 = r2 & (r2 >> 2);
+    const std::uint64_t r8 = r4 & (r4 >> 4);
+    std::uint64_t starts = ~std::uint64_t{0};
+    int len = 0;
+    const auto step = [&](std::uint64_t r, int size) {
+        const std::uint64_t longer = starts & (r >> len);
+        const std::uint64_t found = std::uint64_t{0} - static_cast<std::uint64_t>(longer != 0);
+        starts = (longer & found) | (starts & ~found);
+        len += size & static_cast<int>(found);
+    };
+    step(r8, 8);
+    step(r4, 4);
+    step(r2, 2);
+    step(x, 1);
+    return len;
+}
+
 // The free runs at both ends of word w, exact.
 void ComputeEnds(PoolBlock* b, int w) {
     const std::uint64_t free = ~b->FreeMap[w];
@@ -25,46 +48,56 @@ void ComputeEnds(PoolBlock* b, int w) {
     b->WordTail[w] = static_cast<std::uint8_t>(std::countl_one(free));
 }
 
-// Marks nodes used or free and keeps the summaries of their words exact.
-// The longest free run of a word changes only through the run the marked
-// nodes belong to: freeing lengthens it, and taking nodes can shorten the
-// longest only when it takes them from that one, which is then looked for
-// anew. Returns, for freed nodes, the length of the free run they now belong
-// to when that run lies inside one word, away from both of its ends; else -1.
-template <bool used> int Mark(PoolBlock* b, int first, int count) {
-    auto f = static_cast<unsigned>(first);
-    auto c = static_cast<unsigned>(count);
+// The mask of n bits from bit on (n from 1 to 64 - bit).
+std::uint64_t BitsMask(unsigned bit, unsigned n) {
+    return (n == 64 ? kAll : ((std::uint64_t{1} << n) - 1)) << bit;
+}
+
+// Marks nodes used and keeps the summaries of their words exact: the run at
+// a word's start ends before the first taken node at the latest, the run at
+// its end starts after the last one, and the longest run, no longer than
+// before, is measured anew.
+void Take(PoolBlock* b, unsigned f, unsigned c) {
+    while (c > 0) {
+        const unsigned w = f / 64;
+        const unsigned bit = f % 64;
+        const unsigned n = c < 64 - bit ? c : 64 - bit;
+        const std::uint64_t word = b->FreeMap[w] | BitsMask(bit, n);
+        b->FreeMap[w] = word;
+        b->WordHead[w] = static_cast<std::uint8_t>(std::min<unsigned>(b->WordHead[w], bit));
+        b->WordTail[w] =
+            static_cast<std::uint8_t>(std::min<unsigned>(b->WordTail[w], 64 - bit - n));
+        b->WordMax[w] = static_cast<std::uint8_t>(LongestOnesUpTo(~word, b->WordMax[w]));
+        f += n;
+        c -= n;
+    }
+}
+
+// Marks nodes free and keeps the summaries of their words exact: the
+// longest free run of a word changes only through the run the freed nodes
+// now belong to. Returns the length of that run when it lies inside one
+// word, away from both of its ends; else -1.
+int Release(PoolBlock* b, unsigned f, unsigned c) {
     int inWord = -1;
     const bool oneWord = f % 64 + c <= 64;
     while (c > 0) {
         const unsigned w = f / 64;
         const unsigned bit = f % 64;
         const unsigned n = c < 64 - bit ? c : 64 - bit;
-        const std::uint64_t mask = (n == 64 ? kAll : ((std::uint64_t{1} << n) - 1)) << bit;
-        const std::uint64_t before = ~b->FreeMap[w];
-        const std::uint64_t word = used ? (b->FreeMap[w] | mask) : (b->FreeMap[w] & ~mask);
+        const std::uint64_t word = b->FreeMap[w] & ~BitsMask(bit, n);
         b->FreeMap[w] = word;
         const std::uint64_t free = ~word;
         b->WordHead[w] = static_cast<std::uint8_t>(std::countr_one(free));
         b->WordTail[w] = static_cast<std::uint8_t>(std::countl_one(free));
-        // The free run through the marked bits (free ones: after, used ones:
-        // before the marking): from bit - left to end + right.
-        const std::uint64_t around = used ? before : free;
+        // The free run through the freed bits: from bit - left to end + right.
         const unsigned end = bit + n;
-        const int right = end == 64 ? 0 : std::countr_one(around >> end);
-        const int left = bit == 0 ? 0 : std::countl_one(around << (64 - bit));
+        const int right = end == 64 ? 0 : std::countr_one(free >> end);
+        const int left = bit == 0 ? 0 : std::countl_one(free << (64 - bit));
         const int run = left + static_cast<int>(n) + right;
-        if (used) {
-            // Only taking from the longest run can shorten the longest.
-            if (run >= b->WordMax[w])
-                b->WordMax[w] = static_cast<std::uint8_t>(LongestOnes(free));
-        } else {
-            if (run > b->WordMax[w])
-                b->WordMax[w] = static_cast<std::uint8_t>(run);
-            if (oneWord && static_cast<unsigned>(left) < bit &&
-                end + static_cast<unsigned>(right) < 64)
-                inWord = run;
-        }
+        if (run > b->WordMax[w])
+            b->WordMax[w] = static_cast<std::uint8_t>(run);
+        if (oneWord && static_cast<unsigned>(left) < bit && end + static_cast<unsigned>(right) < 64)
+            inWord = run;
         f += n;
         c -= n;
     }
@@ -112,6 +145,25 @@ int PrevUsed(const std::uint64_t* map, int pos) {
     return w * 64 + 63 - std::countl_zero(bits);
 }
 
+// AtLeast, inlined into the search.
+inline std::uint32_t AtLeastInline(const std::uint8_t* a, const std::uint8_t* b, int k) {
+#if defined(__SSE2__)
+    // Sixteen words at a time: v >= k exactly when max(v, k) == v.
+    const __m128i kv = _mm_set1_epi8(static_cast<char>(k));
+    std::uint32_t mask = 0;
+    for (int half = 0; half < 2; ++half) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * half));
+        if (b)
+            v = _mm_add_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * half)));
+        const __m128i ge = _mm_cmpeq_epi8(_mm_max_epu8(v, kv), v);
+        mask |= static_cast<std::uint32_t>(_mm_movemask_epi8(ge)) << (16 * half);
+    }
+    return mask;
+#else
+    return AtLeastScalar(a, b, k);
+#endif
+}
+
 } // namespace
 
 // The longest run of set bits of x, without branches: r[j] marks the bits at
@@ -155,21 +207,7 @@ std::uint32_t AtLeastScalar(const std::uint8_t* a, const std::uint8_t* b, int k)
 }
 
 std::uint32_t AtLeast(const std::uint8_t* a, const std::uint8_t* b, int k) {
-#if defined(__SSE2__)
-    // Sixteen words at a time: v >= k exactly when max(v, k) == v.
-    const __m128i kv = _mm_set1_epi8(static_cast<char>(k));
-    std::uint32_t mask = 0;
-    for (int half = 0; half < 2; ++half) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * half));
-        if (b)
-            v = _mm_add_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * half)));
-        const __m128i ge = _mm_cmpeq_epi8(_mm_max_epu8(v, kv), v);
-        mask |= static_cast<std::uint32_t>(_mm_movemask_epi8(ge)) << (16 * half);
-    }
-    return mask;
-#else
-    return AtLeastScalar(a, b, k);
-#endif
+    return AtLeastInline(a, b, k);
 }
 
 void InitRuns(PoolBlock* b) {
@@ -185,10 +223,10 @@ void InitRuns(PoolBlock* b) {
 }
 
 void MarkUsed(PoolBlock* b, int first, int count) {
-    Mark<true>(b, first, count);
+    Take(b, static_cast<unsigned>(first), static_cast<unsigned>(count));
 }
 int MarkFree(PoolBlock* b, int first, int count) {
-    return Mark<false>(b, first, count);
+    return Release(b, static_cast<unsigned>(first), static_cast<unsigned>(count));
 }
 
 int FindFreeRun(const PoolBlock* b, int k) {
@@ -208,8 +246,8 @@ int FindFreeRun(const PoolBlock* b, int k) {
     }
     // A run of k starts either inside a word (that word's longest run is long
     // enough) or at the free end of a word and goes on into the next one.
-    const std::uint32_t inside = AtLeast(b->WordMax, nullptr, k);
-    const std::uint32_t across = AtLeast(b->WordTail, b->WordHead + 1, k);
+    const std::uint32_t inside = AtLeastInline(b->WordMax, nullptr, k);
+    const std::uint32_t across = AtLeastInline(b->WordTail, b->WordHead + 1, k);
     const int w1 = inside ? std::countr_zero(inside) : kWords;
     const int w2 = across ? std::countr_zero(across) : kWords;
     if (w2 < w1)
