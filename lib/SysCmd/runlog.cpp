@@ -104,6 +104,10 @@ const char* LogName() {
 
 namespace syscmd {
 
+int OpenLogForAppend(const std::string& path) {
+    return OpenLog(path, false);
+}
+
 void PrepareLog() {
     if (!flUseLog)
         return;

@@ -171,7 +171,7 @@ int SysCmd(int n, int mode, const char* fmt, ...) {
     } else if (logged && flUseLog) {
         AppendF(line, " 1>>/tmp/%s.log 2>>/tmp/%s.log", LogName(), LogName());
         logPath = std::string("/tmp/") + LogName() + ".log";
-        redirection = {logPath.c_str(), true};
+        redirection = {logPath.c_str(), true, true};
     } else if (logged) {
         line += " 1>>/dev/null 2>>/dev/null";
         redirection = {"/dev/null", true};

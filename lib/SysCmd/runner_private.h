@@ -55,7 +55,13 @@ void PrepareLog();
 struct Redirection {
     const char* path = nullptr;
     bool append = false;
+    bool log = false; // path is the run log: opened as the log is, never through a link
 };
+
+// A descriptor open for appending to the run log at path, as the log's own
+// writes open it (a link or anything else planted at its name is replaced by
+// a fresh log); -1 when that fails.
+int OpenLogForAppend(const std::string& path);
 
 // Tools whose command line needs no shell are started directly (tests of
 // the shell's command line turn it off).

@@ -116,8 +116,12 @@ void NoteSignal(int sig) {
     gReceived = gReceived | (sig == SIGINT ? kNotedInt : kNotedQuit);
 }
 
-// Opens a redirection target as the shell does: ">>" appends, ">" truncates.
+// Opens a redirection target as the shell does: ">>" appends, ">" truncates;
+// the run log as the log's own writes open it, so that a link planted at its
+// name after the runner prepared it is not followed.
 int OpenTarget(const Redirection& r) {
+    if (r.log)
+        return OpenLogForAppend(r.path);
     return open(r.path, O_WRONLY | O_CREAT | (r.append ? O_APPEND : O_TRUNC) | O_CLOEXEC, 0666);
 }
 

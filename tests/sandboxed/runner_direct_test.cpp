@@ -306,4 +306,22 @@ TEST_F(DirectStartTest, PipesAndUnloggedRunsStartPlainLinesWithoutAShell) {
     EXPECT_EQ(missing.err, "/usr/bin/dash: 1: /opt/none/rm: not found\n");
 }
 
+// The run log, opened by the direct start for a tool's output, is never
+// written through a link planted at its name after the runner prepared it:
+// a fresh log takes the link's place and the link's target stays as it was.
+TEST_F(DirectStartTest, ALinkPlantedAtTheLogIsNotFollowed) {
+    fs::remove(kLog);
+    WriteFile("/tmp/zvdirect.victim", "untouched\n", 0644);
+    fs::create_symlink("/tmp/zvdirect.victim", kLog);
+    const ChildResult r = RunInChild([] {
+        bool started = false;
+        const int status = syscmd::StartTool({"/usr/bin/echo", "hi"}, {kLog, true, true}, &started);
+        std::printf("%d %d", started ? 1 : 0, WEXITSTATUS(status));
+    });
+    EXPECT_EQ(r.out, "1 0");
+    EXPECT_EQ(ReadFileText("/tmp/zvdirect.victim"), "untouched\n");
+    EXPECT_FALSE(fs::is_symlink(kLog));
+    EXPECT_EQ(ReadFileText(kLog), "hi\n");
+}
+
 } // namespace
