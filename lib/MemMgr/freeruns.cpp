@@ -18,27 +18,34 @@ namespace {
 constexpr int kWords = MEM_BLOCK_NODES / 64;
 constexpr std::uint64_t kAll = ~std::uint64_t{0};
 
+// The longest run of set bits of x, shorter than 2^levels, without branches:
+// r[j] marks the bits at which runs of at least 2^j start, and the length is
+// put together from the largest power of two down, since a run of a + b
+// starts at i exactly when one of a does and one of b starts at i + a.
+template <int levels> int LongestRun(std::uint64_t x) {
+    std::uint64_t r[levels];
+    r[0] = x;
+#pragma GCC unroll 6
+    for (int j = 1; j < levels; ++j)
+        r[j] = r[j - 1] & (r[j - 1] >> (1 << (j - 1)));
+    std::uint64_t starts = kAll; // where runs of at least len start
+    int len = 0;
+    // Masks instead of branches: whether a step finds a longer run is as
+    // good as random.
+#pragma GCC unroll 6
+    for (int j = levels - 1; j >= 0; --j) {
+        const std::uint64_t longer = starts & (r[j] >> len);
+        const std::uint64_t found = std::uint64_t{0} - static_cast<std::uint64_t>(longer != 0);
+        starts = (longer & found) | (starts & ~found);
+        len += (1 << j) & static_cast<int>(found);
+    }
+    return len;
+}
+
 // The longest run of set bits of x, known to be at most bound: short runs,
 // the common case in a word that nodes are taken from, in fewer steps.
 int LongestOnesUpTo(std::uint64_t x, int bound) {
-    if (bound >= 16)
-        return LongestOnes(x);
-    const std::uint64_t r2 = x & (x >> 1);
-    const std::uint64_t r4 = r2 & (r2 >> 2);
-    const std::uint64_t r8 = r4 & (r4 >> 4);
-    std::uint64_t starts = ~std::uint64_t{0};
-    int len = 0;
-    const auto step = [&](std::uint64_t r, int size) {
-        const std::uint64_t longer = starts & (r >> len);
-        const std::uint64_t found = std::uint64_t{0} - static_cast<std::uint64_t>(longer != 0);
-        starts = (longer & found) | (starts & ~found);
-        len += size & static_cast<int>(found);
-    };
-    step(r8, 8);
-    step(r4, 4);
-    step(r2, 2);
-    step(x, 1);
-    return len;
+    return bound >= 16 ? LongestOnes(x) : LongestRun<4>(x);
 }
 
 // The free runs at both ends of word w, exact.
@@ -166,36 +173,9 @@ inline std::uint32_t AtLeastInline(const std::uint8_t* a, const std::uint8_t* b,
 
 } // namespace
 
-// The longest run of set bits of x, without branches: r[j] marks the bits at
-// which runs of at least 2^j start, and the length is put together from the
-// largest power of two down, since a run of a + b starts at i exactly when
-// one of a does and one of b starts at i + a.
+// The longest run of set bits of x.
 int LongestOnes(std::uint64_t x) {
-    if (x == kAll)
-        return 64;
-    const std::uint64_t r1 = x;
-    const std::uint64_t r2 = r1 & (r1 >> 1);
-    const std::uint64_t r4 = r2 & (r2 >> 2);
-    const std::uint64_t r8 = r4 & (r4 >> 4);
-    const std::uint64_t r16 = r8 & (r8 >> 8);
-    const std::uint64_t r32 = r16 & (r16 >> 16);
-    std::uint64_t starts = kAll; // where runs of at least len start
-    int len = 0;
-    // Masks instead of branches: whether a step finds a longer run is as
-    // good as random.
-    const auto step = [&](std::uint64_t r, int size) {
-        const std::uint64_t longer = starts & (r >> len);
-        const std::uint64_t found = std::uint64_t{0} - static_cast<std::uint64_t>(longer != 0);
-        starts = (longer & found) | (starts & ~found);
-        len += size & static_cast<int>(found);
-    };
-    step(r32, 32);
-    step(r16, 16);
-    step(r8, 8);
-    step(r4, 4);
-    step(r2, 2);
-    step(r1, 1);
-    return len;
+    return x == kAll ? 64 : LongestRun<6>(x);
 }
 
 std::uint32_t AtLeastScalar(const std::uint8_t* a, const std::uint8_t* b, int k) {

@@ -53,6 +53,18 @@ std::string SortedLines(const std::string& text) {
     return sorted;
 }
 
+// In a child: variables the shell changes or drops on its way to the tool,
+// and a working directory that PWD does not name.
+void UnlikeTheShellsEnvironment() {
+    setenv("PWD", "/", 1);
+    setenv("PPID", "1", 1);
+    setenv("OPTIND", "7", 1);
+    setenv("IFS", "x", 1);
+    putenv(const_cast<char*>("ZV-DROPPED=1"));
+    if (chdir("/opt/stub/work") != 0)
+        std::exit(99);
+}
+
 struct Case {
     const char* what;
     int n;    // table entry (negative: unlogged)
@@ -82,15 +94,7 @@ Outcome RunCase(const Case& c, bool direct) {
         const int entry = c.n < 0 ? -c.n : c.n;
         if (c.stub)
             ComList[entry].pPath = c.stub;
-        // Variables the shell changes or drops on its way to the tool, and a
-        // working directory that PWD does not name.
-        setenv("PWD", "/", 1);
-        setenv("PPID", "1", 1);
-        setenv("OPTIND", "7", 1);
-        setenv("IFS", "x", 1);
-        putenv(const_cast<char*>("ZV-DROPPED=1"));
-        if (chdir("/opt/stub/work") != 0)
-            std::exit(99);
+        UnlikeTheShellsEnvironment();
         // The tool sees this process as the shell's parent (PPID).
         if (std::FILE* f = std::fopen(kPidFile, "w")) {
             std::fprintf(f, "%d", static_cast<int>(getpid()));
@@ -259,13 +263,7 @@ TEST_F(DirectStartTest, PipesAndUnloggedRunsStartPlainLinesWithoutAShell) {
             Outcome& run = way[direct ? 0 : 1];
             run.child = RunInChild([&] {
                 syscmd::flDirectStart = direct;
-                setenv("PWD", "/", 1);
-                setenv("PPID", "1", 1);
-                setenv("OPTIND", "7", 1);
-                setenv("IFS", "x", 1);
-                putenv(const_cast<char*>("ZV-DROPPED=1"));
-                if (chdir("/opt/stub/work") != 0)
-                    std::exit(99);
+                UnlikeTheShellsEnvironment();
                 std::string read;
                 {
                     const syscmd::ToolPipe pipe(l.line);
