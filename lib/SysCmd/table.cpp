@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unordered_set>
+#include <utility>
 
 SysCmdEntry ComList[SYSCMD_ENTRIES] = {
     {"", "", nullptr, 0},             // 0: raw command line, unlogged
@@ -192,16 +195,26 @@ void InitSysCmdList() {
     char* const path = GetEnv("PATH");
     MakeFullSearchPath(path);
 
+    // A directory met again under another name (/bin and /usr/bin on a merged
+    // system, PATH repeating the standard list) has nothing more to give: it
+    // is listed once.
+    std::set<std::pair<dev_t, ino_t>> listed;
+    const auto fill = [&listed](char* dir) {
+        struct stat st;
+        if (stat(dir, &st) == 0 && !listed.emplace(st.st_dev, st.st_ino).second)
+            return true;
+        return FillCmdPaths(dir) != 0;
+    };
     bool missing = true;
     for (char* dir = GetTokenParse(SearchPaths, ":"); dir && missing;
          dir = GetTokenParse(nullptr, ":"))
-        missing = FillCmdPaths(dir) != 0;
+        missing = fill(dir);
     // The copy of PATH is split in place and never released: the entries found
     // in it point into it.
     if (missing && path) {
         for (char* dir = GetTokenParse(path, ":"); dir && missing;
              dir = GetTokenParse(nullptr, ":"))
-            missing = FillCmdPaths(dir) != 0;
+            missing = fill(dir);
     }
 
     // Without a shell SHELL stays as it is; every table command then ends the
