@@ -66,19 +66,26 @@ int RunThroughShell(const std::string& line, std::size_t inner) {
 }
 
 // Runs a table command: its tool directly when the words of the command
-// (tool, flags and the caller's text: line[inner, shown)) need no
-// shell and the redirection's target is a plain word too; otherwise, or
+// (tool, flags and the caller's text: line[inner, shown), which may end in
+// its own "> file" or ">> file") need no shell and the redirection's target
+// is a plain word too; otherwise, or
 // when the tool cannot be started, through the shell, which then reports
 // what went wrong exactly as it would have.
 int RunTableCommand(const std::string& line, std::size_t inner, std::size_t shown,
                     const syscmd::Redirection& redirection) {
     std::vector<std::string> words, target;
+    const std::string_view command = std::string_view(line).substr(inner, shown - inner);
+    syscmd::Redirection output = redirection;
+    std::string file;
     if (syscmd::flDirectStart &&
-        syscmd::SplitPlainWords(std::string_view(line).substr(inner, shown - inner), words) &&
+        (syscmd::SplitPlainWords(command, words) ||
+         // The caller's own "> file" or ">> file" at the end, where the runner
+         // adds no redirection of its own.
+         (!redirection.path && syscmd::SplitPlainWordsToFile(command, words, file, output))) &&
         (!redirection.path || (syscmd::SplitPlainWords(redirection.path, target) &&
                                target.size() == 1 && target[0] == redirection.path))) {
         bool started = false;
-        const int status = syscmd::StartTool(words, redirection, &started);
+        const int status = syscmd::StartTool(words, output, &started);
         if (started)
             return status;
     }

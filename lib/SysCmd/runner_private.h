@@ -55,7 +55,8 @@ void PrepareLog();
 struct Redirection {
     const char* path = nullptr;
     bool append = false;
-    bool log = false; // path is the run log: opened as the log is, never through a link
+    bool log = false;        // path is the run log: opened as the log is, never through a link
+    bool outputOnly = false; // only standard output goes there (the caller's own ">", ">>")
 };
 
 // A descriptor open for appending to the run log at path, as the log's own
@@ -72,6 +73,12 @@ extern bool flDirectStart;
 // backslash, $, `, ;, &, |, <, >, (, ), *, ?, [, ~, #, =, control and
 // non-ASCII bytes).
 bool SplitPlainWords(std::string_view text, std::vector<std::string>& words);
+
+// As SplitPlainWords for text whose last two words are ">" or ">>" and a
+// plain target: the words before them, and the target as a redirection of
+// standard output (into target, which must outlive it).
+bool SplitPlainWordsToFile(std::string_view text, std::vector<std::string>& words,
+                           std::string& target, Redirection& output);
 
 // Starts path and waits for it as system() does: SIGINT and SIGQUIT do not
 // end the caller meanwhile, the program gets them at their defaults unless

@@ -165,6 +165,30 @@ bool SplitPlainWords(std::string_view text, std::vector<std::string>& words) {
     return !words.empty();
 }
 
+bool SplitPlainWordsToFile(std::string_view text, std::vector<std::string>& words,
+                           std::string& target, Redirection& output) {
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    const std::size_t blank = text.rfind(' ');
+    if (blank == std::string_view::npos)
+        return false;
+    const std::string_view path = text.substr(blank + 1);
+    std::string_view rest = text.substr(0, blank);
+    while (!rest.empty() && rest.back() == ' ')
+        rest.remove_suffix(1);
+    const std::size_t before = rest.rfind(' ');
+    if (before == std::string_view::npos)
+        return false;
+    const std::string_view op = rest.substr(before + 1);
+    std::vector<std::string> file;
+    if ((op != ">" && op != ">>") || !SplitPlainWords(path, file) ||
+        !SplitPlainWords(rest.substr(0, before), words))
+        return false;
+    target = path;
+    output = {target.c_str(), op == ">>", false, true};
+    return true;
+}
+
 int SpawnAndWait(const char* path, char* const argv[], char* const envp[],
                  const posix_spawn_file_actions_t* actions, bool* started, sigset_t* received) {
     // SIGINT and SIGQUIT do not end the caller while it waits; one that was
@@ -238,12 +262,12 @@ int StartTool(const std::vector<std::string>& words, const Redirection& redirect
     std::vector<std::string> env;
     if (!ShellEnvironment(env))
         return -1;
-    // The shell opens ">>file" once for each of the two descriptors.
+    // The shell opens ">>file" once for each descriptor it redirects.
     int out = -1, err = -1;
     if (redirection.path) {
         out = OpenTarget(redirection);
-        err = out >= 0 ? OpenTarget(redirection) : -1;
-        if (err < 0) {
+        err = out >= 0 && !redirection.outputOnly ? OpenTarget(redirection) : -1;
+        if (out < 0 || (err < 0 && !redirection.outputOnly)) {
             if (out >= 0)
                 close(out);
             return -1;
@@ -251,10 +275,10 @@ int StartTool(const std::vector<std::string>& words, const Redirection& redirect
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (redirection.path) {
+    if (out >= 0)
         posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    if (err >= 0)
         posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
-    }
     std::vector<char*> argv;
     for (const std::string& w : words)
         argv.push_back(const_cast<char*>(w.c_str()));
@@ -274,15 +298,15 @@ int StartTool(const std::vector<std::string>& words, const Redirection& redirect
     if (*started && status != -1 && WIFSIGNALED(status)) {
         const int sig = WTERMSIG(status);
         if (sigismember(&received, sig) != 1) {
-            ReportSignal(redirection.path ? err : STDERR_FILENO, status);
+            ReportSignal(err >= 0 ? err : STDERR_FILENO, status);
             status = W_EXITCODE(128 + sig, 0);
         }
     }
     const int saved = errno;
-    if (redirection.path) {
+    if (out >= 0)
         close(out);
+    if (err >= 0)
         close(err);
-    }
     errno = saved;
     return status;
 }

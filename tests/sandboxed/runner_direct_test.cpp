@@ -27,6 +27,7 @@ constexpr const char* kLog = "/tmp/zvdirect.log";
 constexpr const char* kShellRecord = "/tmp/sh.args";
 constexpr const char* kStubs = "/opt/stub";
 constexpr const char* kPidFile = "/tmp/zvdirect.pid";
+constexpr const char* kOutFile = "/tmp/zvdirect.out"; // the caller's own redirection
 
 void WriteFile(const std::string& path, const std::string& text, mode_t mode) {
     std::FILE* f = std::fopen(path.c_str(), "w");
@@ -80,11 +81,13 @@ struct Outcome {
     ChildResult child;
     std::string log;
     std::string shells; // what the recording shell saw
+    std::string file;   // what the caller's own redirection wrote
 };
 
 Outcome RunCase(const Case& c, bool direct) {
     fs::remove(kLog);
     fs::remove(kShellRecord);
+    WriteFile(kOutFile, "before\n", 0644); // ">" empties it, ">>" appends
     Outcome run;
     run.child = RunInChild([&] {
         syscmd::flDirectStart = direct;
@@ -111,6 +114,7 @@ Outcome RunCase(const Case& c, bool direct) {
          !pid.empty() && (at = run.log.find("=" + pid + "\n")) != std::string::npos;)
         run.log.replace(at + 1, pid.size(), "<pid>");
     run.shells = ReadIfThere(kShellRecord);
+    run.file = ReadIfThere(kOutFile);
     return run;
 }
 
@@ -163,6 +167,16 @@ TEST_F(DirectStartTest, BothWaysLeaveTheSameLogOutputAndStatus) {
         {"a variable", 3, SYSCMD_WARN, "$HOME", nullptr, true, false, false},
         {"a redirection of the caller", -3, SYSCMD_QUIET, "/etc/hostname >/dev/null", nullptr, true,
          false, false},
+        {"the caller's output appended to a file", -3, SYSCMD_FATAL,
+         "/etc/hostname  >> /tmp/zvdirect.out", nullptr, true, true, false},
+        {"the caller's output into a file", -3, SYSCMD_WARN, "x > /tmp/zvdirect.out", kStubs, true,
+         true, false},
+        {"the caller's file, the tool killed", -5, SYSCMD_WARN, "x >> /tmp/zvdirect.out", kStubs,
+         true, true, false},
+        {"the caller's file cannot be made", -3, SYSCMD_WARN, "/etc/hostname > /zv/missing/out",
+         nullptr, true, false, false},
+        {"the caller's redirection glued to its target", -3, SYSCMD_WARN,
+         "/etc/hostname >/tmp/zvdirect.out", nullptr, true, false, false},
         {"an assignment", 3, SYSCMD_WARN, "X=1", nullptr, true, false, false},
         {"a home directory", 3, SYSCMD_WARN, "~/x", nullptr, true, false, false},
     };
@@ -173,6 +187,7 @@ TEST_F(DirectStartTest, BothWaysLeaveTheSameLogOutputAndStatus) {
         EXPECT_EQ(direct.child.status, shell.child.status);
         EXPECT_EQ(direct.child.out, shell.child.out);
         EXPECT_EQ(direct.child.err, shell.child.err);
+        EXPECT_EQ(direct.file, shell.file);
         if (c.anyOrder)
             EXPECT_EQ(SortedLines(direct.log), SortedLines(shell.log));
         else
@@ -203,6 +218,14 @@ TEST_F(DirectStartTest, DirectRunsShowWhatTheShellWouldHaveShown) {
                      "before\n"
                      "Terminated\n"
                      "WARNING_MSG: exit status 143\n");
+
+    const Case appended = {"appended", -3,   SYSCMD_FATAL, "x >> /tmp/zvdirect.out",
+                           kStubs,     true, true,         false};
+    const Outcome a = RunCase(appended, true);
+    EXPECT_EQ(a.child.status, 1);
+    EXPECT_EQ(a.file, "before\nout\n");
+    EXPECT_EQ(a.child.err, "err\n"); // standard error stays on the terminal
+    EXPECT_EQ(a.child.out, "ERROR: exit status 3\n");
 
     const Case missing = {"missing", 29, SYSCMD_WARN, "x", "/opt/none", true, false, false};
     const Outcome m = RunCase(missing, true);
