@@ -149,9 +149,13 @@ int TestCmd(int n);
 // most 8191), not run" or "no such command table entry: N". A tool whose
 // directory is not known ends the process with common_034 and status 0.
 // A table command line "<shell> -c \"<command>\"" is run as system() would run
-// it; when <command> holds none of $ ` \ " (which the outer shell would change
-// inside the double quotes), the table's shell is started with <command>
-// directly, which saves one shell and changes nothing else.
+// it. When every word of <command> is plain (the runner's own redirections
+// aside, and the caller's own "> file" or ">> file" at its end where the
+// runner adds none), the tool is started without a shell, its redirections
+// carried out as the shell would; otherwise, when <command> holds none of
+// $ ` \ " (which the outer shell would change inside the double quotes), the
+// table's shell is started with <command> directly. Either way the logged
+// line, output, status and judgement stay the shell's.
 // GetCmdResponse and GetCmdResponseStr refuse a command line that does not fit
 // in SYSCMD_RESPONSE_SIZE bytes: "ERROR: command line too long (L bytes, at
 // most 4095), not run\n" on standard error, null returned.
