@@ -4,6 +4,9 @@
 // choice of the submenu that a submenu item opens.
 #include "menu_private.h"
 
+#include <cctype>
+#include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -99,12 +102,23 @@ int TestState(TextMenu* menu, const char* term, int index) {
     const char sign = (*p == '+' || *p == '-') ? *p++ : '\0';
     if (*p < '0' || *p > '9')
         return 0;
-    long n = 0;
-    int value = 0;
-    char dot = 0;
-    if (std::sscanf(p, "%ld%c%d", &n, &dot, &value) != 3 || dot != '.')
+    // "N.V": N right before the dot, V after blanks and a sign, as scanf's
+    // %ld%c%d reads them. A number too large for its type names no item and
+    // no state value.
+    long long n = 0;
+    const char* const end = p + std::strlen(p);
+    auto [at, error] = std::from_chars(p, end, n);
+    if (error != std::errc() || *at != '.' || n > INT_MAX)
         return 0;
-    const long target = sign == '+' ? index + n : sign == '-' ? index - n : n;
+    ++at;
+    while (std::isspace(static_cast<unsigned char>(*at)))
+        ++at;
+    if (*at == '+' && at[1] != '-')
+        ++at;
+    int value = 0;
+    if (std::from_chars(at, end, value).ec != std::errc())
+        return 0;
+    const long long target = sign == '+' ? index + n : sign == '-' ? index - n : n;
     if (target < 0 || target >= CountItems(menu))
         return 0;
     const TextMenuItem& item = menu->pItems[target];

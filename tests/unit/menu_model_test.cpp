@@ -270,13 +270,19 @@ TEST(MenuCondition, Table) {
             "0.9&!(1.2|99.1)|0.1",
             deep.c_str(),
             longTerm.c_str(),
+            "+9223372036854775807.1", // past every item, without overflowing
+            "+99999999999999999999.1",
+            "0.99999999999",
+            "0. 1", // the state value as scanf reads it: blanks and a sign before it
+            "0.+1",
+            "0.-1",
         };
         for (const char* c : conditions)
             std::printf("%d", TestStateCondition(&menu, c, 3));
         std::printf(" terms %d%d%d%d\n", TestState(&menu, "1.2", 3), TestState(&menu, "2.3", 3),
                     TestState(&menu, "-2.2", 3), TestState(&menu, "4.0", 3));
     });
-    EXPECT_EQ(r.out, "100101111000000011101100 terms 1210\n");
+    EXPECT_EQ(r.out, "100101111000000011101100000110 terms 1210\n");
 }
 
 TEST(MenuCondition, ValidateMenuChoosesTheSubmenu) {
