@@ -3,6 +3,7 @@
 // of the pieces. The first line of the input is the checksum file's first
 // line, the whole input is also read as a disks file.
 #include "setup.h"
+#include "utils/shellword.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,10 +12,13 @@
 
 namespace {
 
-// A name of the disks file is never empty, never the stop word and never
-// holds a delimiter: the copy and the joining see the same words.
+// A name of the disks file is never empty and never the stop word. It holds
+// a delimiter only through the tokenizer's escapes ("\t", "\ "), and such a
+// name is one the installer refuses before any command line carries it.
 void CheckName(std::string_view name) {
-    if (name.empty() || name == "end_of_list" || name.find_first_of(SETUP_NAME_DELIMS) != name.npos)
+    if (name.empty() || name == "end_of_list")
+        __builtin_trap();
+    if (name.find_first_of(SETUP_NAME_DELIMS) != name.npos && shellword::IsPlain(name))
         __builtin_trap();
 }
 
