@@ -165,24 +165,29 @@ bool SplitPlainWords(std::string_view text, std::vector<std::string>& words) {
     return !words.empty();
 }
 
-bool SplitPlainWordsToFile(std::string_view text, std::vector<std::string>& words,
-                           std::string& target, Redirection& output) {
+namespace {
+
+// Takes the last blank-separated word off text, blanks after it first; empty
+// when text holds fewer than two words.
+std::string_view PopLastWord(std::string_view& text) {
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
     const std::size_t blank = text.rfind(' ');
     if (blank == std::string_view::npos)
-        return false;
-    const std::string_view path = text.substr(blank + 1);
-    std::string_view rest = text.substr(0, blank);
-    while (!rest.empty() && rest.back() == ' ')
-        rest.remove_suffix(1);
-    const std::size_t before = rest.rfind(' ');
-    if (before == std::string_view::npos)
-        return false;
-    const std::string_view op = rest.substr(before + 1);
+        return {};
+    const std::string_view word = text.substr(blank + 1);
+    text = text.substr(0, blank);
+    return word;
+}
+
+} // namespace
+
+bool SplitPlainWordsToFile(std::string_view text, std::vector<std::string>& words,
+                           std::string& target, Redirection& output) {
+    const std::string_view path = PopLastWord(text);
+    const std::string_view op = PopLastWord(text);
     std::vector<std::string> file;
-    if ((op != ">" && op != ">>") || !SplitPlainWords(path, file) ||
-        !SplitPlainWords(rest.substr(0, before), words))
+    if ((op != ">" && op != ">>") || !SplitPlainWords(path, file) || !SplitPlainWords(text, words))
         return false;
     target = path;
     output = {target.c_str(), op == ">>", false, true};
