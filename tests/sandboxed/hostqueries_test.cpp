@@ -44,15 +44,11 @@ std::string Take(char* saved) {
     return text;
 }
 
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 // Writes an executable shell script as the tool of entry n in /usr/sbin and
 // makes the table look the tool up again.
 void StubTool(int n, const std::string& body) {
     const std::string path = std::string("/usr/sbin/") + ComList[n].pCommand;
-    WriteText(path, "#!/bin/sh\n" + body);
+    WriteFileText(path, "#!/bin/sh\n" + body);
     chmod(path.c_str(), 0755);
     ComList[n].pPath = nullptr;
 }
@@ -246,7 +242,7 @@ TEST_F(HostQueries, GetDiskSpaceReadsTheAvailColumnOfTheDataLine) {
     StubTool(CMD_DF, "cat /tmp/df.out\n");
     for (const DfCase& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteText("/tmp/df.out", c.report);
+        WriteFileText("/tmp/df.out", c.report);
         DiskSpaceInfo info;
         std::memset(&info, 'x', sizeof info);
         EXPECT_EQ(GetDiskSpace("/data", &info), c.result);
@@ -292,7 +288,7 @@ TEST_F(HostQueries, DUPathTakesTheNumberAtTheStartOfTheFirstLine) {
     StubTool(CMD_DU, "cat /tmp/du.out\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.report);
-        WriteText("/tmp/du.out", c.report);
+        WriteFileText("/tmp/du.out", c.report);
         EXPECT_EQ(DUPath("/data/x"), c.usage);
     }
 }
@@ -300,7 +296,7 @@ TEST_F(HostQueries, DUPathTakesTheNumberAtTheStartOfTheFirstLine) {
 // The host's du counts kilobytes.
 TEST_F(HostQueries, DUPathWithTheHostsDu) {
     fs::create_directory("/tmp/usage");
-    WriteText("/tmp/usage/data", std::string(100 * 1024, 'u'));
+    WriteFileText("/tmp/usage/data", std::string(100 * 1024, 'u'));
     EXPECT_EQ(DUPath("/tmp/usage"), 100);
     EXPECT_EQ(DUPath("/tmp/usage/data"), 100);
     EXPECT_EQ(DUPath("/tmp/no-such-file"), 0);
@@ -315,7 +311,7 @@ TEST_F(HostQueries, AvailSpaceCountsTheReplacedFileAndClimbsToExistingDirs) {
              "printf '/dev/a 5000 4000 1000 80%% /tmp\\n'\n");
     StubTool(CMD_DU, "printf '300\\t%s\\n' \"$2\"\n");
     fs::create_directory("/tmp/area");
-    WriteText("/tmp/area/old.bin", "old");
+    WriteFileText("/tmp/area/old.bin", "old");
 
     EXPECT_EQ(AvailSpace("/tmp/area", "old.bin", 1300), 1);
     EXPECT_EQ(AvailSpace("/tmp/area", "old.bin", 1300.5), 0);
@@ -387,7 +383,7 @@ TEST_F(HostQueries, GetUserNameTakesTheFirstLineOfWhoami) {
     StubTool(CMD_WHOAMI, "cat /tmp/whoami.out\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.printed);
-        WriteText("/tmp/whoami.out", c.printed);
+        WriteFileText("/tmp/whoami.out", c.printed);
         EXPECT_EQ(Take(GetUserName()), c.name);
     }
 }

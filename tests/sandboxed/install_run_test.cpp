@@ -43,12 +43,6 @@ const char* const kRunning =
     "\nThe following processes are running.\nThe installer can not continue until these "
     "terminate:\n";
 
-void WriteText(const std::string& path, const std::string& text, mode_t mode = 0644) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-    chmod(path.c_str(), mode);
-}
-
 std::string Mode(const std::string& path) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0)
@@ -70,26 +64,27 @@ bool Logged(const std::string& tail) {
 }
 
 void InstallDiskStubs() {
-    WriteText("/usr/sbin/df",
-              "#!/bin/sh\n"
-              "echo 'Filesystem     1K-blocks    Used Available Use% Mounted on'\n"
-              "echo 'root 100000000 0 100000000 0% /'\n",
-              0755);
-    WriteText("/usr/sbin/du", "#!/bin/sh\nfor a; do p=$a; done\nprintf '0\\t%s\\n' \"$p\"\n", 0755);
+    WriteFileText("/usr/sbin/df",
+                  "#!/bin/sh\n"
+                  "echo 'Filesystem     1K-blocks    Used Available Use% Mounted on'\n"
+                  "echo 'root 100000000 0 100000000 0% /'\n",
+                  0755);
+    WriteFileText("/usr/sbin/du", "#!/bin/sh\nfor a; do p=$a; done\nprintf '0\\t%s\\n' \"$p\"\n",
+                  0755);
 }
 
 // The package of the fixture sites. qvqadmin records how the clean-up runs it;
 // version marks the files of this package against those of an older one.
 void WritePackage(const std::string& version = "new") {
     fs::remove_all(kTree);
-    WriteText(kTree + "/pkg/pkg.list", "c qvrqvxxtty mode 755\n"
-                                       "c qvsf mode 755\n"
-                                       "c qvqadmin mode 755\n"
-                                       "dir lib\n");
-    WriteText(kTree + "/pkg/qvrqvxxtty", "#!/bin/sh\n# " + version + "\n", 0755);
-    WriteText(kTree + "/pkg/qvsf", "#!/bin/sh\n# " + version + "\n", 0755);
-    WriteText(kTree + "/pkg/qvqadmin", "#!/bin/sh\necho \"$0 $*\" >> " + kCalls + "\n", 0755);
-    WriteText(kTree + "/pkg/lib/data.txt", version + "\n");
+    WriteFileText(kTree + "/pkg/pkg.list", "c qvrqvxxtty mode 755\n"
+                                           "c qvsf mode 755\n"
+                                           "c qvqadmin mode 755\n"
+                                           "dir lib\n");
+    WriteFileText(kTree + "/pkg/qvrqvxxtty", "#!/bin/sh\n# " + version + "\n", 0755);
+    WriteFileText(kTree + "/pkg/qvsf", "#!/bin/sh\n# " + version + "\n", 0755);
+    WriteFileText(kTree + "/pkg/qvqadmin", "#!/bin/sh\necho \"$0 $*\" >> " + kCalls + "\n", 0755);
+    WriteFileText(kTree + "/pkg/lib/data.txt", version + "\n");
 }
 
 std::string Mksite() {
@@ -138,8 +133,8 @@ ChildResult RunSetup(std::vector<std::string> args, std::string_view input = {},
 
 // A package of an older installation at dir/Zorvo/qvxx, with a file of its own.
 void OldInstallation(const std::string& dir) {
-    WriteText(dir + "/Zorvo/qvxx/qvsf", "#!/bin/sh\n# old\n", 0755);
-    WriteText(dir + "/Zorvo/qvxx/old.dat", "kept\n");
+    WriteFileText(dir + "/Zorvo/qvxx/qvsf", "#!/bin/sh\n# old\n", 0755);
+    WriteFileText(dir + "/Zorvo/qvxx/old.dat", "kept\n");
 }
 
 // Writes the site's checksum file anew for its pieces as they are.
@@ -319,13 +314,13 @@ TEST_F(InstallRun, AnUpperCaseDisksSite) {
 
 TEST_F(InstallRun, TheStopWordInsideALineEndsOnlyThatLine) {
     // c does not exist: a copy of it would end the run with status 1.
-    WriteText(kSite + "/a", "a\n");
-    WriteText(kSite + "/d", "d\n");
-    WriteText(kSite + "/disks", "disks pkg_tar.001 a end_of_list c\n"
-                                "\n"
-                                "d isize\ttsize\n"
-                                "end_of_list\n"
-                                "e\n");
+    WriteFileText(kSite + "/a", "a\n");
+    WriteFileText(kSite + "/d", "d\n");
+    WriteFileText(kSite + "/disks", "disks pkg_tar.001 a end_of_list c\n"
+                                    "\n"
+                                    "d isize\ttsize\n"
+                                    "end_of_list\n"
+                                    "e\n");
     const ChildResult r = RunSetup({});
     ExpectInstalled(r, "/usr/Zorvo/qvxx");
     for (const char* name : {"disks", "pkg_tar.001", "a", "d", "isize", "tsize"})
@@ -351,13 +346,13 @@ TEST_F(InstallRun, DamagedSitesEndWithStatusOne) {
     } cases[] = {
         {"a piece that is no compressed data",
          [] {
-             WriteText(kSite + "/pkg_tar.001", "this is no archive\n");
+             WriteFileText(kSite + "/pkg_tar.001", "this is no archive\n");
              SumPieces();
          },
          "uncompress  /tmp/ZorvoInstall/LinuxppcQvxx.tar.Z"},
         {"a compressed text that is no tar archive",
          [] {
-             WriteText("/srv/plain", std::string(2000, 'x'));
+             WriteFileText("/srv/plain", std::string(2000, 'x'));
              ASSERT_EQ(std::system("compress -c /srv/plain > /srv/site/pkg_tar.001"), 0);
              SumPieces();
          },
@@ -365,7 +360,7 @@ TEST_F(InstallRun, DamagedSitesEndWithStatusOne) {
         {"a listed file missing from the site",
          [] {
              const std::string disks = ReadFileText(kSite + "/disks");
-             WriteText(kSite + "/disks", "nothing.here\n" + disks);
+             WriteFileText(kSite + "/disks", "nothing.here\n" + disks);
          },
          "cp -p /srv/site/nothing.here /tmp/ZorvoInstall"},
     };
@@ -390,7 +385,7 @@ TEST_F(InstallRun, DamagedSitesEndWithStatusOne) {
 TEST_F(InstallRun, QuitAtTheProcessQuestionMovesAndInstallsNothing) {
     OldInstallation("/usr");
     // A link planted at the work area's name is removed as a link.
-    WriteText("/srv/victim/precious", "precious\n");
+    WriteFileText("/srv/victim/precious", "precious\n");
     fs::create_symlink("/srv/victim", kWork);
     const pid_t pid = StartProgram("qvadmin");
     const ChildResult r = RunSetup({"install", "/opt"}, "2\n");
@@ -406,7 +401,7 @@ TEST_F(InstallRun, QuitAtTheProcessQuestionMovesAndInstallsNothing) {
 }
 
 TEST_F(InstallRun, APlantedLinkAtTheWorkAreaIsNeverFollowed) {
-    WriteText("/srv/victim/precious", "precious\n");
+    WriteFileText("/srv/victim/precious", "precious\n");
     for (const char* target : {"/srv/victim", "/srv/victim/", "/srv/nothing"}) {
         SCOPED_TRACE(target);
         fs::remove(kCalls);
@@ -484,7 +479,7 @@ TEST_F(InstallRun, DisksNamesTheShellWouldInterpretAreRefusedBeforeAnyCopy) {
          {"x;touch${IFS}/srv/pwned", "x>/srv/pwned", "`touch${IFS}/srv/pwned`", "$(id)", "a'b"}) {
         SCOPED_TRACE(name);
         const std::string disks = ReadFileText(kSite + "/disks");
-        WriteText(kSite + "/disks", "disks pkg_tar.001 " + name + "\n" + disks);
+        WriteFileText(kSite + "/disks", "disks pkg_tar.001 " + name + "\n" + disks);
         fs::remove(kLog);
         const ChildResult r = RunSetup({});
         EXPECT_EQ(r.status, 1) << r.out;
@@ -496,22 +491,22 @@ TEST_F(InstallRun, DisksNamesTheShellWouldInterpretAreRefusedBeforeAnyCopy) {
         EXPECT_FALSE(fs::exists("/srv/pwned"));
         EXPECT_FALSE(fs::exists(kWork));
         EXPECT_FALSE(fs::exists("/usr/Zorvo"));
-        WriteText(kSite + "/disks", disks);
+        WriteFileText(kSite + "/disks", disks);
     }
 }
 
 TEST_F(InstallRun, PiecesSeparatedByTabsAreCopiedAndJoinedAlike) {
     // Pieces of 1K: several of them, each glued to the next by a tab.
-    WriteText(kTree + "/pkg/lib/big.dat", std::string(6000, 'b') + "\n");
+    WriteFileText(kTree + "/pkg/lib/big.dat", std::string(6000, 'b') + "\n");
     for (int i = 0; i < 200; ++i)
-        WriteText(kTree + "/pkg/lib/f" + std::to_string(i), std::to_string(i * 7919) + "\n");
+        WriteFileText(kTree + "/pkg/lib/f" + std::to_string(i), std::to_string(i * 7919) + "\n");
     BuildSite({"-b", "1K"});
     std::string disks = ReadFileText(kSite + "/disks");
     ASSERT_NE(disks.find("pkg_tar.003"), std::string::npos) << disks;
     for (std::size_t at = disks.find("\npkg_tar."); at != std::string::npos;
          at = disks.find("\npkg_tar.", at))
         disks[at] = '\t';
-    WriteText(kSite + "/disks", disks);
+    WriteFileText(kSite + "/disks", disks);
     const ChildResult r = RunSetup({});
     ExpectInstalled(r, "/usr/Zorvo/qvxx");
     EXPECT_EQ(ReadFileText("/usr/Zorvo/qvxx/lib/f199"), std::to_string(199 * 7919) + "\n");
@@ -534,12 +529,13 @@ TEST_F(InstallRun, PiecesThatDoNotMatchTheChecksumFileEndTheRunBeforeUnpacking) 
          "the piece pkg_tar.002 listed in the checksum file sha256sums is missing"},
         {"an extra piece",
          [] {
-             WriteText(kSite + "/pkg_tar.002", "extra");
+             WriteFileText(kSite + "/pkg_tar.002", "extra");
              const std::string disks = ReadFileText(kSite + "/disks");
-             WriteText(kSite + "/disks", "pkg_tar.002\n" + disks);
+             WriteFileText(kSite + "/disks", "pkg_tar.002\n" + disks);
          },
          "the piece pkg_tar.002 is not listed in the checksum file sha256sums"},
-        {"a damaged checksum file", [] { WriteText(kSite + "/sha256sums", "not a checksum\n"); },
+        {"a damaged checksum file",
+         [] { WriteFileText(kSite + "/sha256sums", "not a checksum\n"); },
          "line 1 of the checksum file sha256sums is no checksum line"},
     };
     for (const Case& c : cases) {
@@ -560,17 +556,17 @@ TEST_F(InstallRun, PiecesThatDoNotMatchTheChecksumFileEndTheRunBeforeUnpacking) 
     fs::remove(kSite + "/sha256sums");
     std::string disks = ReadFileText(kSite + "/disks");
     disks.erase(disks.find("sha256sums\n"), 11);
-    WriteText(kSite + "/disks", disks);
+    WriteFileText(kSite + "/disks", disks);
     ExpectInstalled(RunSetup({}), "/usr/Zorvo/qvxx");
 }
 
 TEST_F(InstallRun, APermissiveUmaskLeavesNoDirectoryWritableByOthers) {
     // uncompress records the modes of the work area and the directory made
     // for it while the archive lies there.
-    WriteText("/usr/sbin/uncompress",
-              "#!/bin/sh\nstat -c %a /srv/wa /srv/wa/ZorvoInstall > /srv/modes\n"
-              "exec /usr/bin/uncompress \"$@\"\n",
-              0755);
+    WriteFileText("/usr/sbin/uncompress",
+                  "#!/bin/sh\nstat -c %a /srv/wa /srv/wa/ZorvoInstall > /srv/modes\n"
+                  "exec /usr/bin/uncompress \"$@\"\n",
+                  0755);
     const ChildResult r = RunInChild([] {
         umask(0);
         if (chdir(kSite.c_str()) != 0)
@@ -733,7 +729,7 @@ TEST_F(InstallRun, AnUpgradeWithAMoveOfTheDemoReplacesItsLinks) {
 
 TEST_F(InstallRun, ALinkNameHoldingAnythingButALinkStillFails) {
     BuildDemoSite(1);
-    WriteText("/usr/sbin/OmbrinD", "the administrator's own\n", 0755);
+    WriteFileText("/usr/sbin/OmbrinD", "the administrator's own\n", 0755);
     const ChildResult r = RunSetup({});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(ReadFileText("/usr/sbin/OmbrinD"), "the administrator's own\n");
@@ -751,11 +747,11 @@ TEST_F(InstallRun, ALinkNameHoldingAnythingButALinkStillFails) {
 }
 
 TEST_F(InstallRun, TheSummaryCountsTheWarningsOfTheRun) {
-    WriteText(kTree + "/pkg/pkg.list", "c qvrqvxxtty mode 755\n"
-                                       "c qvsf mode 755\n"
-                                       "c qvqadmin mode 755\n"
-                                       "c missing.file\n"
-                                       "t no/such/dir/file\n");
+    WriteFileText(kTree + "/pkg/pkg.list", "c qvrqvxxtty mode 755\n"
+                                           "c qvsf mode 755\n"
+                                           "c qvqadmin mode 755\n"
+                                           "c missing.file\n"
+                                           "t no/such/dir/file\n");
     BuildSite({"-f"}); // the missing file is an error of the list
     const ChildResult r = RunSetup({});
     EXPECT_EQ(r.status, 0);
@@ -763,9 +759,9 @@ TEST_F(InstallRun, TheSummaryCountsTheWarningsOfTheRun) {
 }
 
 TEST_F(InstallRun, QuittingAtACheckpsLineSaysTheInstallationIsIncomplete) {
-    WriteText(kTree + "/pkg/pkg.list", "c qvrqvxxtty mode 755\n"
-                                       "checkps ,qvadmin,\n"
-                                       "c qvsf mode 755\n");
+    WriteFileText(kTree + "/pkg/pkg.list", "c qvrqvxxtty mode 755\n"
+                                           "checkps ,qvadmin,\n"
+                                           "c qvsf mode 755\n");
     BuildSite();
     StartProgram("qvadmin");
     const ChildResult r = RunSetup({}, "2\n");
@@ -779,7 +775,7 @@ TEST_F(InstallRun, QuittingAtACheckpsLineSaysTheInstallationIsIncomplete) {
 
 TEST_F(InstallRun, TheQuestionTakesTheLettersOfItsPromptInTheUsersLanguage) {
     OldInstallation("/usr");
-    WriteText("/usr/Zorvo/qvxx/OmbrinD", "#!/bin/sh\n", 0755); // an older daemon
+    WriteFileText("/usr/Zorvo/qvxx/OmbrinD", "#!/bin/sh\n", 0755); // an older daemon
     const struct {
         const char* lang;
         std::string_view answer;
@@ -793,7 +789,7 @@ TEST_F(InstallRun, TheQuestionTakesTheLettersOfItsPromptInTheUsersLanguage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.lang ? c.lang : "unset") + " " + std::string(c.answer));
-        WriteText("/usr/Zorvo/qvxx/qvsf", "#!/bin/sh\n# old\n", 0755);
+        WriteFileText("/usr/Zorvo/qvxx/qvsf", "#!/bin/sh\n# old\n", 0755);
         const ChildResult r = RunSetup({}, c.answer, false, c.lang);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(ReadFileText("/usr/Zorvo/qvxx/qvsf"),
@@ -838,12 +834,12 @@ TEST_F(InstallRun, AWorkAreaTooSmallForTheArchiveEndsTheRunAndLeavesTheTargetAlo
 }
 
 TEST_F(InstallRun, ATargetThatFillsUpEndsTheRunAndARerunWithRoomCompletesIt) {
-    WriteText(kTree + "/pkg/pkg.list", "c qvrqvxxtty mode 755\n"
-                                       "c qvsf mode 755\n"
-                                       "c qvqadmin mode 755\n"
-                                       "dir lib\n"
-                                       "c big.dat\n"
-                                       "t stamp\n");
+    WriteFileText(kTree + "/pkg/pkg.list", "c qvrqvxxtty mode 755\n"
+                                           "c qvsf mode 755\n"
+                                           "c qvqadmin mode 755\n"
+                                           "dir lib\n"
+                                           "c big.dat\n"
+                                           "t stamp\n");
     WriteRandom(kTree + "/pkg/big.dat", 300);
     BuildSite();
     const std::vector<std::string> places = {"/opt", "/usr/Zorvo", "/var/spool/Zorvo"};
@@ -889,20 +885,20 @@ TEST_F(InstallRun, ARunKilledAnywhereIsCompletedByARerun) {
         SCOPED_TRACE(p.what);
         RemoveDemo();
         const std::string stub = std::string("/usr/sbin/") + p.tool;
-        WriteText(stub,
-                  std::string("#!/bin/sh\n"
-                              "case \"$*\" in ") +
-                      p.match +
-                      ")\n"
-                      "  p=$$\n"
-                      "  while [ \"$p\" -gt 1 ] && [ \"$(cat /proc/$p/comm)\" != setup ]; do\n"
-                      "    p=$(awk '{ print $4 }' /proc/$p/stat)\n"
-                      "  done\n"
-                      "  kill -KILL \"$p\"; exit 1 ;;\n"
-                      "esac\n"
-                      "exec /usr/bin/" +
-                      p.tool + " \"$@\"\n",
-                  0755);
+        WriteFileText(stub,
+                      std::string("#!/bin/sh\n"
+                                  "case \"$*\" in ") +
+                          p.match +
+                          ")\n"
+                          "  p=$$\n"
+                          "  while [ \"$p\" -gt 1 ] && [ \"$(cat /proc/$p/comm)\" != setup ]; do\n"
+                          "    p=$(awk '{ print $4 }' /proc/$p/stat)\n"
+                          "  done\n"
+                          "  kill -KILL \"$p\"; exit 1 ;;\n"
+                          "esac\n"
+                          "exec /usr/bin/" +
+                          p.tool + " \"$@\"\n",
+                      0755);
         const ChildResult killed = RunSetup({});
         EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.out;
         fs::remove(stub);
@@ -946,7 +942,7 @@ TEST_F(InstallRun, AnUnwritableRunLogAReadOnlySiteAndADeepSite) {
     fs::remove_all(kLog);
     fs::remove(kCalls);
     fs::remove_all("/usr/Zorvo");
-    WriteText("/srv/wa/.keep", "");
+    WriteFileText("/srv/wa/.keep", "");
     ASSERT_EQ(std::system("mount -o remount,ro /tmp"), 0);
     const ChildResult noLog = RunSetup({"/srv/wa"});
     ASSERT_EQ(std::system("mount -o remount,rw /tmp"), 0);
@@ -989,12 +985,12 @@ TEST(InstallSite, GenZFileJoinsTheListedPiecesInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.disks);
         fs::remove_all(kWork);
-        WriteText(kWork + "/" + c.file, c.disks);
+        WriteFileText(kWork + "/" + c.file, c.disks);
         for (const char* n : {"1", "2", "3"}) {
-            WriteText(kWork + "/pkg_tar.00" + n, n);
-            WriteText(kWork + "/PKG_TAR.00" + n, std::string(n) + n);
+            WriteFileText(kWork + "/pkg_tar.00" + n, n);
+            WriteFileText(kWork + "/PKG_TAR.00" + n, std::string(n) + n);
         }
-        WriteText(kWork + "/other", "x");
+        WriteFileText(kWork + "/other", "x");
         const ChildResult r = RunInChild([] {
             StartUpFor(kSite);
             genZFile();
@@ -1007,9 +1003,9 @@ TEST(InstallSite, GenZFileJoinsTheListedPiecesInOrder) {
 TEST(InstallSite, TheJoiningRefusesPieceNamesTheShellWouldInterpret) {
     const std::string name = "pkg_tar.002;touch${IFS}/srv/pwned";
     fs::remove_all(kWork);
-    WriteText(kWork + "/disks", "pkg_tar.001 " + name + "\n");
-    WriteText(kWork + "/pkg_tar.001", "1");
-    WriteText(kWork + "/" + name, "2");
+    WriteFileText(kWork + "/disks", "pkg_tar.001 " + name + "\n");
+    WriteFileText(kWork + "/pkg_tar.001", "1");
+    WriteFileText(kWork + "/" + name, "2");
     const ChildResult r = RunInChild([] {
         StartUpFor(kSite);
         genZFile();
@@ -1041,10 +1037,10 @@ TEST(InstallSite, AnUpperCaseDisksFileIsConvertedUpToTheStopWord) {
 TEST(InstallSite, AWorkAreaThatReappearsStopsTheRun) {
     // A remover that leaves the planted link in place, as if it had come back
     // at once: the work area is not made through it.
-    WriteText("/srv/victim/precious", "precious\n");
+    WriteFileText("/srv/victim/precious", "precious\n");
     fs::create_symlink("/srv/victim", kWork);
-    WriteText("/srv/fake/rm", "#!/bin/sh\nexit 0\n", 0755);
-    WriteText("/srv/emptysite/disks", "disks\nend_of_list\n");
+    WriteFileText("/srv/fake/rm", "#!/bin/sh\nexit 0\n", 0755);
+    WriteFileText("/srv/emptysite/disks", "disks\nend_of_list\n");
     const ChildResult r = RunInChild([] {
         StartUpFor("/srv/emptysite");
         ComList[30].pPath = "/srv/fake";
@@ -1063,22 +1059,23 @@ protected:
     void SetUp() override {
         ASSERT_EQ(getuid(), 0u);
         // installf records its arguments; it is found first on the search path.
-        WriteText("/usr/sbin/installf", "#!/bin/sh\necho \"$*\" >> /srv/installf.calls\n", 0755);
-        WriteText("/srv/pkgs/TDRLqvxx/pkgmap",
-                  ": 1 2048\n"
-                  "1 d none bin 0755 root sys\n"
-                  "1 f none /etc/init.d/qvd 0755 root sys 1234 5678 90\n"
-                  "1 i pkginfo 123 4567 890\n"
-                  "1 s none /usr/bin/qv=../Zorvo/qvxx/qv\n"
-                  "1 f none bin/qvadmin 4755 root sys\n"
-                  "1 e none /etc/qv.conf 0644 root sys\n"
-                  "1 f none short 0644 root\n");
-        WriteText(kWork + "/TDRLqvxx/root/etc/init.d/qvd", "daemon\n");
-        WriteText(kWork + "/TDRLqvxx/reloc/bin/qvadmin", "admin\n");
+        WriteFileText("/usr/sbin/installf", "#!/bin/sh\necho \"$*\" >> /srv/installf.calls\n",
+                      0755);
+        WriteFileText("/srv/pkgs/TDRLqvxx/pkgmap",
+                      ": 1 2048\n"
+                      "1 d none bin 0755 root sys\n"
+                      "1 f none /etc/init.d/qvd 0755 root sys 1234 5678 90\n"
+                      "1 i pkginfo 123 4567 890\n"
+                      "1 s none /usr/bin/qv=../Zorvo/qvxx/qv\n"
+                      "1 f none bin/qvadmin 4755 root sys\n"
+                      "1 e none /etc/qv.conf 0644 root sys\n"
+                      "1 f none short 0644 root\n");
+        WriteFileText(kWork + "/TDRLqvxx/root/etc/init.d/qvd", "daemon\n");
+        WriteFileText(kWork + "/TDRLqvxx/reloc/bin/qvadmin", "admin\n");
         fs::create_directories("/etc/init.d");
         fs::create_directories("/srv/target/Zorvo/bin");
-        WriteText("/var/sadm/pkg/TDRLqvxx/pkginfo",
-                  "PKG=TDRLqvxx\nVERSION=3.00.12\nNAME=qv\nVERSION=beta\nARCH=sparc\n");
+        WriteFileText("/var/sadm/pkg/TDRLqvxx/pkginfo",
+                      "PKG=TDRLqvxx\nVERSION=3.00.12\nNAME=qv\nVERSION=beta\nARCH=sparc\n");
     }
 
     static ChildResult Upgrade(const char* pkgDir) {
@@ -1109,7 +1106,7 @@ TEST_F(SolarisUpgrade, RegistersCopiesAndRewritesTheVersion) {
 }
 
 TEST_F(SolarisUpgrade, AnOldScratchCopyIsReplaced) {
-    WriteText("/var/sadm/pkg/TDRLqvxx/pkginfo.tmp", "stale\n");
+    WriteFileText("/var/sadm/pkg/TDRLqvxx/pkginfo.tmp", "stale\n");
     const ChildResult r = Upgrade("/srv/pkgs");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(ReadFileText("/var/sadm/pkg/TDRLqvxx/pkginfo").find("stale"), std::string::npos);

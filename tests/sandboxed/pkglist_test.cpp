@@ -48,12 +48,6 @@ char setupName[] = "setup";
 constexpr int CHGRP = 4, CHMOD = 5, CHOWN = 6, CP = 9, CPR = 10, LN = 17, MV = 25, MKDIR = 26,
               TOUCH = 35, SED = 40;
 
-void WriteText(const std::string& path, const std::string& text, mode_t mode = 0644) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-    chmod(path.c_str(), mode);
-}
-
 mode_t ModeOf(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -98,18 +92,18 @@ protected:
         pZorvoInstallDir = const_cast<char*>(kWork.c_str());
         pAppDir = const_cast<char*>(kApp.c_str());
         InitSysCmdList();
-        WriteText(kPkg + "/tool", "#!/bin/sh\necho \"$(pwd) $OmbrinFileSourceDir $*\"\n", 0755);
-        WriteText(kPkg + "/data.txt", "data\n");
-        WriteText(kPkg + "/conf", "path=OLD/a\nname=OLD\nc/d\n");
-        WriteText(kPkg + "/bin/x", "x\n");
-        WriteText(kPkg + "/share/readme", "readme\n");
+        WriteFileText(kPkg + "/tool", "#!/bin/sh\necho \"$(pwd) $OmbrinFileSourceDir $*\"\n", 0755);
+        WriteFileText(kPkg + "/data.txt", "data\n");
+        WriteFileText(kPkg + "/conf", "path=OLD/a\nname=OLD\nc/d\n");
+        WriteFileText(kPkg + "/bin/x", "x\n");
+        WriteFileText(kPkg + "/share/readme", "readme\n");
     }
 
     // Runs the list text from an empty application directory and a fresh log;
     // before() prepares the application directory.
     ChildResult Run(const std::string& list, std::string_view input = {},
                     const std::function<void()>& before = {}) {
-        WriteText(kPkg + "/pkg.list", list);
+        WriteFileText(kPkg + "/pkg.list", list);
         fs::remove_all(kApp);
         fs::create_directories(kApp);
         if (before)
@@ -237,7 +231,8 @@ TEST_F(PkgList, ALinkOfAnEarlierRunIsReplacedAnythingElseStays) {
         {"nothing", [] {}, kDone, ln},
         {"the link of an earlier run", [&] { fs::create_symlink(tool, name); }, kDone, rm + ln},
         {"a link elsewhere", [&] { fs::create_symlink("/srv/elsewhere", name); }, kDone, rm + ln},
-        {"a regular file", [&] { WriteText(name, "mine\n"); }, 1, ln + "ERROR: exit status 1\n"},
+        {"a regular file", [&] { WriteFileText(name, "mine\n"); }, 1,
+         ln + "ERROR: exit status 1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -273,8 +268,8 @@ TEST_F(PkgList, DirtoIntoAnExistingTreeUpdatesIt) {
     EXPECT_EQ(ReadFileText(dest + "/readme"), "readme\n");
 
     // A second run: the tree is there and holds an older readme.
-    WriteText(dest + "/readme", "older\n");
-    WriteText(dest + "/only-old", "old\n");
+    WriteFileText(dest + "/readme", "older\n");
+    WriteFileText(dest + "/only-old", "old\n");
     r = Run("dirto share " + dest + "\n");
     EXPECT_EQ(r.status, kDone);
     EXPECT_EQ(Log(), Cmd(CPR, kPkg + "/share/. " + dest));
@@ -285,7 +280,7 @@ TEST_F(PkgList, DirtoIntoAnExistingTreeUpdatesIt) {
 
 TEST_F(PkgList, TheCopyLandsUnderItsLastNameButAttributesGoToTheWholePath) {
     // A/bin/x exists: it gets the mode, the copy A/x keeps the package's.
-    ChildResult r = Run("c bin/x mode 755\n", {}, [] { WriteText(kApp + "/bin/x", "old\n"); });
+    ChildResult r = Run("c bin/x mode 755\n", {}, [] { WriteFileText(kApp + "/bin/x", "old\n"); });
     EXPECT_EQ(r.status, kDone);
     EXPECT_EQ(Log(), CopyLine("bin/x") + Cmd(CHMOD, "755 " + kApp + "/bin/x"));
     EXPECT_EQ(ReadFileText(kApp + "/x"), "x\n");
@@ -335,7 +330,7 @@ TEST_F(PkgList, FailingCopiesTouchesAndDirectoriesAreWarnings) {
         {"t nodir/stamp\n", Cmd(TOUCH, kApp + "/nodir/stamp"), {}},
         // A file in the way of the directory: the mode is not applied.
         {"newdir plain/spool mode 777\n", Cmd(MKDIR, kApp + "/plain/spool"),
-         [] { WriteText(kApp + "/plain", ""); }},
+         [] { WriteFileText(kApp + "/plain", ""); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -359,7 +354,7 @@ TEST_F(PkgList, MarksApplyTheirAttributesOnlyToExistingEntries) {
         EXPECT_EQ(Log(), "");
         EXPECT_FALSE(Exists(kApp + "/config.dat"));
 
-        r = Run(line, {}, [] { WriteText(kApp + "/config.dat", "c\n"); });
+        r = Run(line, {}, [] { WriteFileText(kApp + "/config.dat", "c\n"); });
         EXPECT_EQ(r.status, kDone);
         EXPECT_EQ(Log(), Cmd(CHMOD, "600 " + kApp + "/config.dat"));
         EXPECT_EQ(ModeOf(kApp + "/config.dat"), 0600u);
@@ -421,7 +416,7 @@ TEST_F(PkgList, MissingOperandsAreSkippedWithAWarning) {
 // The list runs with the release as the kernel reports it for programs of the
 // old 2.6 series (2.6.N with N of two or more digits).
 ChildResult RunAs26(const std::string& list) {
-    WriteText(kPkg + "/pkg.list", list);
+    WriteFileText(kPkg + "/pkg.list", list);
     fs::remove(kLog);
     return RunInChild([] {
         const int current = personality(0xffffffff);
@@ -452,7 +447,7 @@ TEST_F(PkgList, ConditionsCompareTheReleaseAsText) {
     };
     std::string list;
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        WriteText(kPkg + "/f" + std::to_string(i), "f\n");
+        WriteFileText(kPkg + "/f" + std::to_string(i), "f\n");
         list +=
             std::string("v ") + cases[i].op + " " + *cases[i].r + " c f" + std::to_string(i) + "\n";
     }
@@ -466,7 +461,7 @@ TEST_F(PkgList, ConditionsCompareTheReleaseAsText) {
 
 TEST_F(PkgList, ConditionsChainAndFollowTextOrder) {
     for (const char* f : {"a", "b", "c", "d", "e", "g"})
-        WriteText(kPkg + "/" + f, "f\n");
+        WriteFileText(kPkg + "/" + f, "f\n");
     const ChildResult r = RunAs26("v >= 2.2 c a\n"
                                   "v >= 2.10 c b\n"
                                   "v < 2.10 c c\n"
@@ -535,14 +530,14 @@ TEST_F(PkgList, SedNeverWritesThroughWhatIsPlantedAtTheScratchName) {
         {"a dangling link", [] { fs::create_symlink("/srv/created", kScratch); }},
         {"a file of another user",
          [] {
-             WriteText(kScratch, "planted\n", 0666);
+             WriteFileText(kScratch, "planted\n", 0666);
              (void)chown(kScratch.c_str(), 65534, 65534);
          }},
         {"an empty directory", [] { fs::create_directory(kScratch); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteText("/srv/victim", "victim\n");
+        WriteFileText("/srv/victim", "victim\n");
         fs::remove("/srv/created");
         fs::remove_all(kScratch);
         c.plant();
@@ -556,7 +551,7 @@ TEST_F(PkgList, SedNeverWritesThroughWhatIsPlantedAtTheScratchName) {
 
     // What cannot be removed ends the installation before anything is edited.
     fs::remove_all(kScratch);
-    WriteText(kScratch + "/inside", "x");
+    WriteFileText(kScratch + "/inside", "x");
     const ChildResult r = Run("c conf sed s/OLD/NEW/\nt after\n");
     EXPECT_EQ(r.status, 1);
     const std::string error =
@@ -703,8 +698,9 @@ TEST_F(PkgList, AnEditKeepsTheFilesOwnerGroupAndMode) {
 
 TEST_F(PkgList, AFailedCopyBackOfAnEditEndsTheRun) {
     // A cp that fails for the scratch file only.
-    WriteText("/srv/fakecp/cp",
-              "#!/bin/sh\ncase \"$*\" in *setup.tmp*) exit 1 ;; esac\nexec /bin/cp \"$@\"\n", 0755);
+    WriteFileText("/srv/fakecp/cp",
+                  "#!/bin/sh\ncase \"$*\" in *setup.tmp*) exit 1 ;; esac\nexec /bin/cp \"$@\"\n",
+                  0755);
     const char* const real = ComList[CP].pPath;
     ComList[CP].pPath = "/srv/fakecp";
     const ChildResult r = Run("c conf sed s/OLD/NEW/\nt after\n");

@@ -38,15 +38,9 @@ const std::string kText62 =
     "\nNOTE: OmbrinD is located in <install directory>/Zorvo/qvxx\n";
 const std::string kText63 = "\nDo You want to continue with the installation? [yn] ";
 
-void WriteText(const std::string& path, const std::string& text, mode_t mode = 0644) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-    chmod(path.c_str(), mode);
-}
-
 // A shell script in /usr/sbin as the tool of entry n.
 void StubTool(int n, const std::string& body) {
-    WriteText(std::string("/usr/sbin/") + ComList[n].pCommand, "#!/bin/sh\n" + body, 0755);
+    WriteFileText(std::string("/usr/sbin/") + ComList[n].pCommand, "#!/bin/sh\n" + body, 0755);
     ComList[n].pPath = "/usr/sbin";
 }
 
@@ -117,7 +111,7 @@ ChildResult Ready(const std::string& input = {}) {
 }
 
 TEST_F(Readiness, NotRootIsRefusedWithText35AndTheMenuExitFlag) {
-    WriteText(std::string(appDir) + "/OmbrinD", "");
+    WriteFileText(std::string(appDir) + "/OmbrinD", "");
     EXPECT_EQ(flExitTextMenu, 0);
     const ChildResult r = RunInChild([] {
         if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
@@ -171,7 +165,7 @@ TEST_F(Readiness, OlderDaemonQuestion) {
         {"an over-long line is one answer", std::string(600, 'x') + "\nyes\n", 2, goesOn},
         {"no behind 511 characters is not read", std::string(511, ' ') + "no\nyes\n", 2, goesOn},
     };
-    WriteText(std::string(appDir) + "/OmbrinD", "");
+    WriteFileText(std::string(appDir) + "/OmbrinD", "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ChildResult r = Ready(c.input);
@@ -185,14 +179,14 @@ TEST_F(Readiness, OlderDaemonQuestion) {
 }
 
 TEST_F(Readiness, TheStopProgramAloneAsksToo) {
-    WriteText(std::string(appDir) + "/OmbrinDStop", "");
+    WriteFileText(std::string(appDir) + "/OmbrinDStop", "");
     const ChildResult r = Ready("Y\ny\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kText62 + kText63 + kText63 + "[result 1 flag 0]");
 }
 
 TEST_F(Readiness, NLeavesTheOlderDaemonsLinksAlone) {
-    WriteText(std::string(appDir) + "/OmbrinD", "");
+    WriteFileText(std::string(appDir) + "/OmbrinD", "");
     fs::create_directories("/etc/rc2.d");
     for (const char* link : {"/etc/rc2.d/KZorvoPrintD", "/etc/rc2.d/SZorvoPrintD"}) {
         fs::remove(link);
@@ -246,7 +240,7 @@ TEST_F(Readiness, AnExistingUsrMakerDirectoryIsKept) {
 }
 
 TEST_F(Readiness, AFailingUsrLinkEndsTheInstaller) {
-    WriteText("/usr/Zorvo/qvxx", "in the way\n");
+    WriteFileText("/usr/Zorvo/qvxx", "in the way\n");
     const ChildResult r = RunInChild([] {
         createInstallationDirectories("/opt");
         std::printf("[went on]");
@@ -278,7 +272,7 @@ TEST_F(Readiness, PrintSubsystemFileNamesTheSpooler) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // An older, longer file with other permissions is replaced.
-        WriteText(cfg, " something older and longer\n", 0600);
+        WriteFileText(cfg, " something older and longer\n", 0600);
         InstallSpooler(c.lpd, c.cups);
         const ChildResult r = RunInChild([] {
             umask(077);
@@ -329,7 +323,7 @@ TEST_F(Readiness, QueueScriptsAreLinkedIntoPrintconfOnLprngHosts) {
         if (c.util != Util::Missing)
             fs::create_directories(util);
         if (c.util == Util::HoldsScript)
-            WriteText(entry, "printconf's own\n");
+            WriteFileText(entry, "printconf's own\n");
         InstallSpooler(c.lpd, false);
 
         const ChildResult r = RunInChild([] { createQueueScripts("/var/spool/Zorvo"); });

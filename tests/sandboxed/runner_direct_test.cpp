@@ -29,14 +29,6 @@ constexpr const char* kStubs = "/opt/stub";
 constexpr const char* kPidFile = "/tmp/zvdirect.pid";
 constexpr const char* kOutFile = "/tmp/zvdirect.out"; // the caller's own redirection
 
-void WriteFile(const std::string& path, const std::string& text, mode_t mode) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr) << path;
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
-    ASSERT_EQ(chmod(path.c_str(), mode), 0);
-}
-
 std::string ReadIfThere(const char* path) {
     struct stat st;
     return stat(path, &st) == 0 ? ReadFileText(path) : "";
@@ -87,7 +79,7 @@ struct Outcome {
 Outcome RunCase(const Case& c, bool direct) {
     fs::remove(kLog);
     fs::remove(kShellRecord);
-    WriteFile(kOutFile, "before\n", 0644); // ">" empties it, ">>" appends
+    WriteFileText(kOutFile, "before\n", 0644); // ">" empties it, ">>" appends
     Outcome run;
     run.child = RunInChild([&] {
         syscmd::flDirectStart = direct;
@@ -126,19 +118,19 @@ protected:
         // The recording shell: every sh started (also by system()) notes its
         // arguments, then the real shell runs them.
         fs::remove("/usr/bin/sh");
-        WriteFile("/usr/bin/sh",
-                  "#!/usr/bin/dash\nprintf '[%s]' \"$@\" >>/tmp/sh.args; echo >>/tmp/sh.args\n"
-                  "exec /usr/bin/dash \"$@\"\n",
-                  0755);
+        WriteFileText("/usr/bin/sh",
+                      "#!/usr/bin/dash\nprintf '[%s]' \"$@\" >>/tmp/sh.args; echo >>/tmp/sh.args\n"
+                      "exec /usr/bin/dash \"$@\"\n",
+                      0755);
         // Stand-ins named after table tools.
         const std::string stubs = kStubs;
         fs::create_symlink("/usr/bin/printenv", stubs + "/echo");
         fs::create_symlink("/usr/bin/env", stubs + "/id");
-        WriteFile(stubs + "/chmod", "#!/usr/bin/dash\necho before; kill -TERM $$\n", 0755);
-        WriteFile(stubs + "/chown", "#!/usr/bin/dash\necho before; kill -INT $$\n", 0755);
-        WriteFile(stubs + "/chgrp", "echo no interpreter line: $*\n", 0755);
-        WriteFile(stubs + "/touch", "#!/usr/bin/dash\necho never\n", 0644);
-        WriteFile(stubs + "/cat", "#!/usr/bin/dash\necho out; echo err >&2; exit 3\n", 0755);
+        WriteFileText(stubs + "/chmod", "#!/usr/bin/dash\necho before; kill -TERM $$\n", 0755);
+        WriteFileText(stubs + "/chown", "#!/usr/bin/dash\necho before; kill -INT $$\n", 0755);
+        WriteFileText(stubs + "/chgrp", "echo no interpreter line: $*\n", 0755);
+        WriteFileText(stubs + "/touch", "#!/usr/bin/dash\necho never\n", 0644);
+        WriteFileText(stubs + "/cat", "#!/usr/bin/dash\necho out; echo err >&2; exit 3\n", 0755);
     }
 };
 
@@ -241,7 +233,7 @@ TEST_F(DirectStartTest, TerminalInterruptEndsTheToolAsItEndedTheShell) {
     // SIGINT to the caller's whole process group, as the terminal sends it:
     // the tool dies of it, the caller goes on and judges it as a shell
     // killed by it.
-    WriteFile(std::string(kStubs) + "/sleep", "#!/usr/bin/dash\nkill -INT 0\nsleep 5\n", 0755);
+    WriteFileText(std::string(kStubs) + "/sleep", "#!/usr/bin/dash\nkill -INT 0\nsleep 5\n", 0755);
     for (const bool direct : {true, false}) {
         SCOPED_TRACE(direct);
         fs::remove(kLog);
@@ -332,7 +324,7 @@ TEST_F(DirectStartTest, PipesAndUnloggedRunsStartPlainLinesWithoutAShell) {
 // a fresh log takes the link's place and the link's target stays as it was.
 TEST_F(DirectStartTest, ALinkPlantedAtTheLogIsNotFollowed) {
     fs::remove(kLog);
-    WriteFile("/tmp/zvdirect.victim", "untouched\n", 0644);
+    WriteFileText("/tmp/zvdirect.victim", "untouched\n", 0644);
     fs::create_symlink("/tmp/zvdirect.victim", kLog);
     const ChildResult r = RunInChild([] {
         bool started = false;

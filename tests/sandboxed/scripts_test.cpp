@@ -34,12 +34,6 @@ char appDir[] = "/srv/target/Zorvo/qvxx";
 const std::string kApp = appDir;
 const std::string kCalls = "/srv/calls";
 
-void WriteText(const std::string& path, const std::string& text, mode_t mode = 0644) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-    chmod(path.c_str(), mode);
-}
-
 mode_t Mode(const std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0)
@@ -150,7 +144,7 @@ protected:
     // Writes both queue scripts into the tool directory with its stand-ins.
     static void MakeQueueScripts() {
         for (const char* program : {"qvrqvxxtty", "qvsf", "AixInterface"})
-            WriteText(kApp + "/" + program, kRecorder, 0755);
+            WriteFileText(kApp + "/" + program, kRecorder, 0755);
         const ChildResult r = RunInChild([] { createQueueScripts("/var/spool/Zorvo"); });
         ASSERT_EQ(r.status, 0);
         ASSERT_EQ(r.err, "");
@@ -162,7 +156,7 @@ void Configure(const char* content) {
     const std::string cfg = kApp + "/.qv_cfg";
     fs::remove(cfg);
     if (content)
-        WriteText(cfg, content);
+        WriteFileText(cfg, content);
 }
 
 // ---------------------------------------------------------------------------
@@ -213,7 +207,7 @@ TEST_F(Scripts, QueueScriptsCarryTheBannerOfThisYearAndTheirFills) {
 }
 
 TEST_F(Scripts, AnOlderScriptIsReplacedWhole) {
-    WriteText(kApp + "/ZorvoQVSF", std::string(20000, '#'), 0600);
+    WriteFileText(kApp + "/ZorvoQVSF", std::string(20000, '#'), 0600);
     MakeQueueScripts();
     const std::string filter = ReadFileText(kApp + "/ZorvoQVSF");
     EXPECT_EQ(filter.substr(0, 10), "#!/bin/sh\n");
@@ -246,7 +240,7 @@ TEST_F(Scripts, AQueueScriptThatCannotBeOpenedOrWrittenIsReported) {
 }
 
 TEST_F(Scripts, LauncherIsWrittenAndRunsTheProgramFromTheToolDirectory) {
-    WriteText(kApp + "/bin/qvtool", kRecorder, 0755);
+    WriteFileText(kApp + "/bin/qvtool", kRecorder, 0755);
     const std::string program = kApp + "/bin/qvtool";
     const ChildResult r = RunInChild([] {
         GenSimpleScript("/usr/bin/qvtool", ScriptShShell, SimpleScript, appDir, appDir,
@@ -311,7 +305,7 @@ void RunQueueCases(const std::vector<QueueCase>& cases) {
         fs::create_directories(kLp1);
         fs::remove_all("/var/spool/lpd/lp7");
         fs::create_directories("/var/spool/lpd/lp7");
-        WriteText("/srv/failures.qvsf", std::to_string(c.failures) + "\n");
+        WriteFileText("/srv/failures.qvsf", std::to_string(c.failures) + "\n");
         Configure(c.cfg);
         const ChildResult r = Start(c.run);
         EXPECT_EQ(r.status, 0);
@@ -339,8 +333,8 @@ TEST_F(Scripts, PrintQueueScriptCallsTheTtyProgramAsEachSpoolerNeedsIt) {
                            "env OmbrinTitle=Quarterly\nenv OmbrinCopies=2\n"
                            "env OmbrinOption_list=nobanner\ndata /srv/work/f1: page\n"
                            "data /srv/work/f2: page\nstdin \n";
-    WriteText("/srv/work/f1", "page\n");
-    WriteText("/srv/work/f2", "page\n");
+    WriteFileText("/srv/work/f1", "page\n");
+    WriteFileText("/srv/work/f2", "page\n");
     const std::vector<QueueCase> cases = {
         {"BSD: the queue directory names the printer; output into its log",
          " BSD ",
@@ -420,8 +414,8 @@ TEST_F(Scripts, SpoolFilterScriptCallsQvsfUntilItSucceeds) {
     const std::string lp7 = "/var/spool/lpd/lp7";
     const std::vector<std::string> v5args = {"lp5-12",   "alice",        "Quarterly###1", "2",
                                              "nobanner", "/srv/work/f1", "/srv/work/f2"};
-    WriteText("/srv/work/f1", "page\n");
-    WriteText("/srv/work/f2", "page\n");
+    WriteFileText("/srv/work/f1", "page\n");
+    WriteFileText("/srv/work/f2", "page\n");
     const std::string v5call = kCall + "/qvsf\narg /srv/work/f1\narg /srv/work/f2\npwd " + kApp +
                                "\nenv PATH=/usr/sbin:/usr/bin\nenv OmbrinPrinter=lp5\n"
                                "env OmbrinUser_name=alice\nenv OmbrinRequest_id=lp5-12\n"

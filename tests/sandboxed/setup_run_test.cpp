@@ -69,12 +69,6 @@ template <typename... A> std::string Format(const char* fmt, A... args) {
     return buf;
 }
 
-void WriteText(const std::string& path, const std::string& text, mode_t mode = 0644) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-    chmod(path.c_str(), mode);
-}
-
 // A disk-free report per path prefix: the longest prefix of the asked path
 // that has an entry answers with its file system name and available space.
 // A disk-usage report per path.
@@ -86,31 +80,32 @@ struct Disks {
         std::string table;
         for (const auto& [prefix, entry] : df)
             table += prefix + " " + entry.first + " " + std::to_string(entry.second) + "\n";
-        WriteText("/srv/stub/df.table", table);
+        WriteFileText("/srv/stub/df.table", table);
         std::string usage;
         for (const auto& [path, size] : du)
             usage += path + " " + std::to_string(size) + "\n";
-        WriteText("/srv/stub/du.table", usage);
-        WriteText("/usr/sbin/df",
-                  "#!/bin/sh\n"
-                  "for a; do p=$a; done\n"
-                  "echo \"$p\" >> /srv/stub/df.asked\n"
-                  "best=; fs=; avail=\n"
-                  "while read prefix f n; do\n"
-                  "  case \"$p\" in \"$prefix\"*) if [ ${#prefix} -ge ${#best} ]; then "
-                  "best=$prefix; fs=$f; avail=$n; fi;; esac\n"
-                  "done < /srv/stub/df.table\n"
-                  "echo 'Filesystem     1K-blocks    Used Available Use% Mounted on'\n"
-                  "[ -n \"$fs\" ] && echo \"$fs 1000000 0 $avail 0% /$fs\"\n"
-                  "exit 0\n",
-                  0755);
-        WriteText("/usr/sbin/du",
-                  "#!/bin/sh\n"
-                  "for a; do p=$a; done\n"
-                  "while read path n; do [ \"$path\" = \"$p\" ] && { printf '%s\\t%s\\n' \"$n\" "
-                  "\"$p\"; exit 0; }; done < /srv/stub/du.table\n"
-                  "printf '0\\t%s\\n' \"$p\"\n",
-                  0755);
+        WriteFileText("/srv/stub/du.table", usage);
+        WriteFileText("/usr/sbin/df",
+                      "#!/bin/sh\n"
+                      "for a; do p=$a; done\n"
+                      "echo \"$p\" >> /srv/stub/df.asked\n"
+                      "best=; fs=; avail=\n"
+                      "while read prefix f n; do\n"
+                      "  case \"$p\" in \"$prefix\"*) if [ ${#prefix} -ge ${#best} ]; then "
+                      "best=$prefix; fs=$f; avail=$n; fi;; esac\n"
+                      "done < /srv/stub/df.table\n"
+                      "echo 'Filesystem     1K-blocks    Used Available Use% Mounted on'\n"
+                      "[ -n \"$fs\" ] && echo \"$fs 1000000 0 $avail 0% /$fs\"\n"
+                      "exit 0\n",
+                      0755);
+        WriteFileText(
+            "/usr/sbin/du",
+            "#!/bin/sh\n"
+            "for a; do p=$a; done\n"
+            "while read path n; do [ \"$path\" = \"$p\" ] && { printf '%s\\t%s\\n' \"$n\" "
+            "\"$p\"; exit 0; }; done < /srv/stub/du.table\n"
+            "printf '0\\t%s\\n' \"$p\"\n",
+            0755);
     }
 };
 
@@ -118,7 +113,7 @@ struct Disks {
 // size files in place of those the site builder writes.
 void MakeSite(const char* isize = "100\n", const char* tsize = "200\n") {
     fs::remove_all(kSite);
-    WriteText("/srv/emptypkg/pkg/pkg.list", "# no files\n");
+    WriteFileText("/srv/emptypkg/pkg/pkg.list", "# no files\n");
     std::string mksite = BinaryDir() + "/bin/mksite";
     if (!fs::exists(mksite))
         mksite = SourceDir() + "/tools/mksite/mksite";
@@ -129,9 +124,9 @@ void MakeSite(const char* isize = "100\n", const char* tsize = "200\n") {
     fs::remove(kSite + "/isize");
     fs::remove(kSite + "/tsize");
     if (isize)
-        WriteText(kSite + "/isize", isize);
+        WriteFileText(kSite + "/isize", isize);
     if (tsize)
-        WriteText(kSite + "/tsize", tsize);
+        WriteFileText(kSite + "/tsize", tsize);
 }
 
 // Plenty of room everywhere, on one file system.
@@ -440,8 +435,8 @@ TEST_F(SetupRun, NoQuestionWithoutAPreviousInstallation) {
 
 TEST_F(SetupRun, CleanUpRemovesTheWorkAreaAndRunsTheQueueTool) {
     fs::create_directories("/tmp/ZorvoInstall/old");
-    WriteText("/usr/Zorvo/qvxx/qvqadmin", "#!/bin/sh\necho \"$0 $*\" >> /srv/qvqadmin.calls\n",
-              0755);
+    WriteFileText("/usr/Zorvo/qvxx/qvqadmin", "#!/bin/sh\necho \"$0 $*\" >> /srv/qvqadmin.calls\n",
+                  0755);
     const ChildResult r = RunSetup({}, "2\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(fs::exists("/tmp/ZorvoInstall"));

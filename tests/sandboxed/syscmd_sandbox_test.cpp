@@ -25,14 +25,6 @@ namespace {
 constexpr const char* kLog = "/tmp/zvtest.log";
 constexpr const char* kStubs = "/opt/stub";
 
-void WriteFile(const std::string& path, const std::string& text, mode_t mode) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr) << path;
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
-    ASSERT_EQ(chmod(path.c_str(), mode), 0);
-}
-
 mode_t ModeOf(const char* path) {
     struct stat st;
     return lstat(path, &st) == 0 ? st.st_mode : 0;
@@ -56,8 +48,8 @@ protected:
         fs::remove(kLog);
         fs::create_directories(kStubs);
         // A stand-in "cat" that writes on both streams and fails.
-        WriteFile(std::string(kStubs) + "/cat", "#!/bin/sh\necho out\necho err >&2\nexit 3\n",
-                  0755);
+        WriteFileText(std::string(kStubs) + "/cat", "#!/bin/sh\necho out\necho err >&2\nexit 3\n",
+                      0755);
     }
 };
 
@@ -69,10 +61,10 @@ TEST_F(RunLogTest, ComposesTheShellLineByteForByte) {
     // need no shell are started directly; here they are not, so that the
     // shell shows the line it would get.)
     fs::remove("/usr/bin/sh");
-    WriteFile("/usr/bin/sh",
-              "#!/usr/bin/dash\nprintf '[%s]' \"$@\" >>/tmp/sh.args; echo >>/tmp/sh.args\n"
-              "exec /usr/bin/dash \"$@\"\n",
-              0755);
+    WriteFileText("/usr/bin/sh",
+                  "#!/usr/bin/dash\nprintf '[%s]' \"$@\" >>/tmp/sh.args; echo >>/tmp/sh.args\n"
+                  "exec /usr/bin/dash \"$@\"\n",
+                  0755);
     fs::remove("/tmp/setup.log");
     const ChildResult r = RunInChild([] {
         syscmd::flDirectStart = false;
@@ -123,7 +115,7 @@ constexpr const char* kListFds = "sh -c 'n=0; while [ $n -lt 64 ]; do [ -e /proc
                                  "&& echo fd $n; n=$((n+1)); done'";
 
 TEST_F(RunLogTest, CommandsInheritOnlyTheStandardDescriptors) {
-    WriteFile("/tmp/in.txt", "line\n", 0644);
+    WriteFileText("/tmp/in.txt", "line\n", 0644);
     const ChildResult r = RunInChild([] {
         close_range(3, ~0U, 0); // what the test harness left open
         StartLogged("zvtest");
@@ -142,7 +134,7 @@ TEST_F(RunLogTest, CommandsInheritOnlyTheStandardDescriptors) {
 }
 
 TEST_F(RunLogTest, FirstMessageStartsTheLogAndAnExistingOneKeepsItsMode) {
-    WriteFile(kLog, "earlier run\n", 0640);
+    WriteFileText(kLog, "earlier run\n", 0640);
     const ChildResult r = RunInChild([] {
         StartLogged();
         PutLogMsg("%s %d\n", "second", 2);
@@ -257,7 +249,7 @@ TEST_F(RunLogTest, NeverWritesThroughWhatWasPlantedAtTheName) {
         {"directory", [] { fs::create_directory(kLog); }},
         {"file of another user",
          [] {
-             WriteFile(kLog, "planted\n", 0666);
+             WriteFileText(kLog, "planted\n", 0666);
              ASSERT_EQ(chown(kLog, 1234, 1234), 0);
          }},
     };
@@ -268,7 +260,7 @@ TEST_F(RunLogTest, NeverWritesThroughWhatWasPlantedAtTheName) {
             SCOPED_TRACE(testing::Message() << p.what << " at time " << when);
             fs::remove(kLog);
             fs::remove("/tmp/absent");
-            WriteFile("/tmp/victim", "victim\n", 0600);
+            WriteFileText("/tmp/victim", "victim\n", 0600);
             if (when == 0)
                 p.make();
             const ChildResult r = RunInChild([&] {
@@ -310,7 +302,7 @@ TEST_F(RunLogTest, AFullDirectoryAtTheNameIsMovedAside) {
         fs::remove_all(kLog);
         const auto plant = [] {
             fs::create_directory(kLog);
-            WriteFile(std::string(kLog) + "/f", "theirs\n", 0644);
+            WriteFileText(std::string(kLog) + "/f", "theirs\n", 0644);
             ASSERT_EQ(chown(kLog, 1234, 1234), 0);
         };
         if (when == 0)
@@ -344,10 +336,10 @@ TEST_F(RunLogTest, AFullDirectoryAtTheNameIsMovedAside) {
 
 TEST_F(RunLogTest, WaitsForTheDaemonOrTimesOut) {
     fs::copy_file("/usr/bin/sleep", "/tmp/lpd");
-    WriteFile(std::string(kStubs) + "/lpd", "#!/bin/sh\n/tmp/lpd 30 </dev/null >/dev/null 2>&1 &\n",
-              0755);
-    WriteFile(std::string(kStubs) + "/cancel", "#!/bin/sh\n", 0755);
-    WriteFile(std::string(kStubs) + "/cupsd", "#!/bin/sh\n", 0755);
+    WriteFileText(std::string(kStubs) + "/lpd",
+                  "#!/bin/sh\n/tmp/lpd 30 </dev/null >/dev/null 2>&1 &\n", 0755);
+    WriteFileText(std::string(kStubs) + "/cancel", "#!/bin/sh\n", 0755);
+    WriteFileText(std::string(kStubs) + "/cupsd", "#!/bin/sh\n", 0755);
     const ChildResult r = RunInChild([] {
         StartLogged();
         for (const int n : {2, 11, 43})

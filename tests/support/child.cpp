@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,6 +101,19 @@ std::string ReadFileText(const std::string& path) {
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
+}
+
+void WriteFileText(const std::string& path, std::string_view text, mode_t mode) {
+    const std::filesystem::path file(path);
+    std::error_code ignored; // a missing directory shows as a failed write
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out)
+        ADD_FAILURE() << "cannot write " << path;
+    else if (chmod(path.c_str(), mode) != 0)
+        ADD_FAILURE() << "cannot give " << path << " its mode";
 }
 
 pid_t StartNamedSleep(const std::string& path, const std::string& seconds) {

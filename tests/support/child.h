@@ -40,6 +40,10 @@ private:
 
 std::string ReadFileText(const std::string& path);
 
+// Writes text as the whole content of the file at path, with its directories
+// made when missing, and gives it mode; a failure is a failure of the test.
+void WriteFileText(const std::string& path, std::string_view text, mode_t mode = 0644);
+
 // Starts a copy of sleep at path (made, with its directory, when missing), running
 // for the given seconds under the last name of path, and returns its process
 // id once the process table shows it under that name (at most 5 seconds).
