@@ -145,6 +145,25 @@ void ReportSignal(int fd, int status) {
     }
 }
 
+// The argument or environment vector execve takes: texts' pointers, then null
+// (execve does not write through them).
+std::vector<char*> Pointers(const std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (const std::string& t : texts)
+        pointers.push_back(const_cast<char*>(t.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// The wait status of the child pid once it has ended, or -1 with errno.
+int WaitFor(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return status;
+}
+
 } // namespace
 
 bool SplitPlainWords(std::string_view text, std::vector<std::string>& words) {
@@ -237,12 +256,7 @@ int SpawnAndWait(const char* path, char* const argv[], char* const envp[],
     posix_spawnattr_destroy(&attr);
     *started = err == 0;
     if (err == 0) {
-        while (waitpid(pid, &status, 0) < 0) {
-            if (errno != EINTR) {
-                status = -1;
-                break;
-            }
-        }
+        status = WaitFor(pid);
     } else {
         errno = err;
     }
@@ -284,14 +298,8 @@ int StartTool(const std::vector<std::string>& words, const Redirection& redirect
         posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
     if (err >= 0)
         posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
-    std::vector<char*> argv;
-    for (const std::string& w : words)
-        argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const std::vector<char*> argv = Pointers(words);
+    const std::vector<char*> envp = Pointers(env);
 
     sigset_t received;
     int status = SpawnAndWait(argv[0], argv.data(), envp.data(), &actions, started, &received);
@@ -316,24 +324,12 @@ int StartTool(const std::vector<std::string>& words, const Redirection& redirect
     return status;
 }
 
-} // namespace syscmd
-
-namespace syscmd {
-
 namespace {
 
 // The words of line when the shell would start its first word, an absolute
 // path, with them as they stand; false when the line needs the shell.
 bool DirectWords(const std::string& line, std::vector<std::string>& words) {
     return flDirectStart && SplitPlainWords(line, words) && words[0][0] == '/';
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& t : texts)
-        pointers.push_back(t.data());
-    pointers.push_back(nullptr);
-    return pointers;
 }
 
 } // namespace
@@ -368,8 +364,7 @@ ToolPipe::ToolPipe(const std::string& line) {
         }
         close(ends[0]);
         if (err == 0) // started, but its output cannot be read: let it end
-            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
+            WaitFor(pid);
     }
     // Through the shell, which reports a tool that cannot be started.
     file_ = popen(line.c_str(), "re");
@@ -383,8 +378,7 @@ ToolPipe::~ToolPipe() {
         return;
     }
     std::fclose(file_);
-    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    WaitFor(pid_);
 }
 
 } // namespace syscmd
