@@ -27,6 +27,14 @@ template <typename Fn> void ForEachName(std::string_view text, Fn fn) {
     }
 }
 
+// Takes the first line off text: up to its line feed, which goes with it.
+std::string_view PopLine(std::string_view& text) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    return line;
+}
+
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -47,9 +55,7 @@ std::vector<std::string> DisksCopyNames(std::string_view text) {
     // Line by line; a line that is exactly the stop word ends the list, the
     // stop word inside a line ends only that line.
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        const std::string_view line = PopLine(text);
         if (line.empty())
             continue;
         if (line == kEndOfList)
@@ -73,9 +79,7 @@ ChecksumList ParseChecksums(std::string_view text) {
     ChecksumList list;
     int n = 0;
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        const std::string_view line = PopLine(text);
         ++n;
         if (line.empty())
             continue;
