@@ -4,7 +4,9 @@
 // ends: the summary of an installation (where, how many warnings), the reason
 // of a refusal, or the command that stopped the installation, each with the
 // run log's name.
-#include "setup.h"
+#include "ending.h"
+#include "globals.h"
+#include "messages.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
 #include <zorvo/SysCmd.h>

@@ -1,6 +1,9 @@
 // The free-space check: the sizes the install site asks for against the
 // space the disk-free report shows for the work area and the target.
-#include "setup.h"
+#include "freespace.h"
+#include "ending.h"
+#include "globals.h"
+#include "messages.h"
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
 
@@ -25,7 +28,7 @@ constexpr double kFullThreshold = 17;
 // reads as 0.
 double SiteSize(const char* name) {
     if (!GetFileContent(pPathToSetup, name)) {
-        SetupSay(65);
+        SetupSay(SETUP_TEXT_NO_ISIZE);
         Refuse(SetupOutcome::NoSizeFile);
     }
     return std::strtod(LineBuf, nullptr) + kMargin;
@@ -69,7 +72,7 @@ void FreeSpaceForInstall(const char* work, const char* target, const char* maker
     if (reference) {
         GetDiskSpace(reference, &scratch);
         if (scratch.Avail <= kFullThreshold) {
-            SetupSay(56, work, target, I + T);
+            SetupSay(SETUP_TEXT_NO_ROOM_SHARED, work, target, I + T);
             Refuse();
         }
     }
@@ -81,14 +84,14 @@ void FreeSpaceForInstall(const char* work, const char* target, const char* maker
         const double room =
             (N < W.Avail || N < D.Avail) ? W.Avail + (D.Avail - N) : MaxD(W.Avail, D.Avail);
         if (room < I + T) {
-            SetupSay(56, work, target, I + T);
+            SetupSay(SETUP_TEXT_NO_ROOM_SHARED, work, target, I + T);
             Refuse();
         }
     } else if (W.Avail < T) {
-        SetupSay(49, pZorvoInstallDir, T);
+        SetupSay(SETUP_TEXT_NO_ROOM_WORK, pZorvoInstallDir, T);
         Refuse();
     } else if (D.Avail < I) {
-        SetupSay(55, target, I);
+        SetupSay(SETUP_TEXT_NO_ROOM_TARGET, target, I);
         Refuse();
     }
 }

@@ -5,7 +5,7 @@
 // dir names the directory in which the work area dir/ZorvoInstall is made
 // (/tmp by default), target the directory under which the package is
 // installed (the previous installation's, else /usr); -v shows the version.
-#include "setup.h"
+#include "flow.h"
 
 int main(int argc, char** argv) {
     SetupStartUp(argc, argv);

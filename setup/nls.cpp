@@ -1,5 +1,5 @@
 // Choice of the built-in message table from LANG, made once per run.
-#include "setup.h"
+#include "messages.h"
 #include <zorvo/NlsUtils.h>
 #include <zorvo/utils.h>
 

@@ -1,6 +1,6 @@
 // The installer's messages in English. Entry n of every language's table is
 // the same message, with the same printf directives in the same order.
-#include "setup.h"
+#include "messages.h"
 
 const char* const NLS_ENGLISH[NLS_SETUP_TEXTS] = {
     // 0

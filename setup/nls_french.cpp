@@ -1,6 +1,6 @@
 // The installer's messages in French, ISO 8859-1 encoded: every non-ASCII
 // byte is written as an escape. Entries 15, 16, 57 and 58 are the English texts.
-#include "setup.h"
+#include "messages.h"
 
 // The layout is kept by hand: a literal is split after a hex escape that a hex
 // digit follows ("\xf6" "f"), and the two halves stay on one line.

@@ -1,6 +1,8 @@
 // Running programs of the package, and the clean-up at the end of a run.
+#include "processes.h"
 #include "SysCmd/runner_private.h"
-#include "setup.h"
+#include "globals.h"
+#include "messages.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
@@ -31,11 +33,11 @@ int QuitForRunningProcesses(const char* list) {
         char* report = CheckProcTableForExecs(list);
         if (!report)
             return 0;
-        SetupSay(66);
+        SetupSay(SETUP_TEXT_PROGRAMS_RUNNING);
         std::printf("%s\n", report);
         PutMem(report);
         for (int i = 1; i < 5; ++i)
-            SetupSay(66 + i);
+            SetupSay(SETUP_TEXT_PROGRAMS_RUNNING + i);
         std::fflush(stdout);
 
         const int answer = std::getchar();

@@ -1,7 +1,9 @@
-// Whether the installation may start (root, an older daemon in the way), the
-// directories that make the package reachable as /usr/Zorvo/qvxx, the
-// print-subsystem file and the queue scripts.
-#include "setup.h"
+// Whether the installation may start: the user must be root, and an older
+// print daemon of the package in the way is confirmed by the user.
+#include "readiness.h"
+#include "ending.h"
+#include "globals.h"
+#include "messages.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
 #include <zorvo/SysCmd.h>
@@ -18,8 +20,6 @@ namespace {
 constexpr int kAnswerSize = 512; // an answer line keeps at most 511 characters
 constexpr const char* kAnswers = ",y,yes,n,no,";
 constexpr int kAnswerY = 1, kAnswerYes = 2, kAnswerN = 3, kAnswerNo = 4;
-constexpr const char* kPrintconfUtil = "/usr/share/printconf/util";
-constexpr const char* kPrintScript = "ZorvoPrintqvxx";
 
 // Reads one answer line into LineBuf, without its line feed, keeping its
 // first 511 characters; the rest of a longer line is passed over, so that it
@@ -62,7 +62,7 @@ int AnswerOf(const char* word) {
 // kAnswers. The end of the input is taken as "no".
 int AskToContinue() {
     for (;;) {
-        SetupSay(63);
+        SetupSay(SETUP_TEXT_CONTINUE_QUESTION);
         std::fflush(stdout);
         if (!ReadAnswerLine()) {
             std::printf("\n");
@@ -85,7 +85,7 @@ int readyForInstallation() {
         // host queries use when whoami is missing.
         char uid[32];
         std::snprintf(uid, sizeof uid, "User ID:  %d", static_cast<int>(getuid()));
-        SetupSay(35, user ? user : uid, my_name);
+        SetupSay(SETUP_TEXT_NOT_ROOT, user ? user : uid, my_name);
         std::fflush(stdout);
         flExitTextMenu = 1;
         SetSetupOutcome(SetupOutcome::NotRoot);
@@ -96,7 +96,7 @@ int readyForInstallation() {
         return 0;
 
     if (pAppDir && (FindFile(pAppDir, "OmbrinD") || FindFile(pAppDir, "OmbrinDStop"))) {
-        SetupSay(62, SETUP_MAKER, SETUP_MAKER, SETUP_MAKER, SETUP_PRODUCT);
+        SetupSay(SETUP_TEXT_OLDER_DAEMON, SETUP_MAKER, SETUP_MAKER, SETUP_MAKER, SETUP_PRODUCT);
         switch (AskToContinue()) {
         case kAnswerY:
         case kAnswerYes:
@@ -109,48 +109,4 @@ int readyForInstallation() {
         }
     }
     return 1;
-}
-
-void createInstallationDirectories(const char* target) {
-    if (std::strcmp(target, "/usr") == 0) {
-        CreateFile(pAppDir, nullptr, "755", nullptr, nullptr);
-        return;
-    }
-    char* const app = SaveStr("%s/%s/%s", target, SETUP_MAKER, SETUP_PRODUCT);
-    CreateFile(app, nullptr, "775", nullptr, nullptr);
-    PutMem(app);
-    char* const usrMaker = SaveStr("%s/%s", "/usr", SETUP_MAKER);
-    if (GetFileType(usrMaker) == FILETYPE_NONE)
-        CreateFile(usrMaker, nullptr, "775", nullptr, nullptr);
-    PutMem(usrMaker);
-    SysCmd(CMD_LN, SYSCMD_FATAL, "-s %s/%s/%s %s/%s/%s", target, SETUP_MAKER, SETUP_PRODUCT, "/usr",
-           SETUP_MAKER, SETUP_PRODUCT);
-}
-
-void createPrintingSubsystemFile(const char* appDir) {
-    const char* content = " BSD ";
-    if (SniffLprng())
-        content = " LPRng ";
-    if (SniffCUPS())
-        content = " CUPS "; // CUPS wins over LPRng
-    char* const path = SaveStr("%s/.qv_cfg", appDir);
-    CreateTextFile(path, "wt", 0644, "%s", content);
-    PutMem(path);
-}
-
-void createQueueScripts(const char* spool) {
-    char* const printScript = SaveStr("%s/%s", pAppDir, kPrintScript);
-    generateZorvoPrintqvxxScript(printScript, ScriptShShell, ZorvoPrintqvxxScript);
-    PutMem(printScript);
-
-    char* const filterScript = SaveStr("%s/%s%s", pAppDir, SETUP_MAKER, "QVSF");
-    char* const queueDir = SaveStr("%s/%s", spool, SETUP_PRODUCT);
-    generateZorvoQVSFScript(filterScript, ScriptShShell, ZorvoQVSFScript, queueDir);
-    PutMem(queueDir);
-    PutMem(filterScript);
-
-    // Red Hat's printconf offers the interface scripts of its util directory.
-    if (SniffLprng() && FindFile(kPrintconfUtil, "") && !FindFile(kPrintconfUtil, kPrintScript))
-        SysCmd(CMD_LN, SYSCMD_WARN, "-s %s/%s/%s/%s %s/%s", pTargetInstallDir, SETUP_MAKER,
-               SETUP_PRODUCT, kPrintScript, kPrintconfUtil, kPrintScript);
 }

@@ -1,7 +1,10 @@
-// The generated scripts: the two queue interface scripts and the launchers.
-// Each is the shell line, the banner with the current year and a filled
-// template; a script that was written whole is made executable (755).
-#include "setup.h"
+// The print-subsystem file (the spooler the host runs) and the generated
+// scripts: the two queue interface scripts and the launchers. Each script is
+// the shell line, the banner with the current year and a filled template; a
+// script that was written whole is made executable (755).
+#include "scripts.h"
+#include "globals.h"
+#include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
 
@@ -16,6 +19,8 @@ namespace {
 
 constexpr const char* kProduct = "qvxx";
 constexpr const char* kBsdLog = "ombrinqvxx";
+constexpr const char* kPrintconfUtil = "/usr/share/printconf/util";
+constexpr const char* kPrintScript = "ZorvoPrintqvxx";
 
 int CurrentYear() {
     const std::time_t now = std::time(nullptr);
@@ -68,4 +73,32 @@ int generateZorvoQVSFScript(const char* path, const char* shell, const char* tmp
 void GenSimpleScript(const char* path, const char* shell, const char* tmpl, const char* a,
                      const char* b, const char* c) {
     WriteScript(path, 0, shell, tmpl, a, b, c);
+}
+
+void createPrintingSubsystemFile(const char* appDir) {
+    const char* content = " BSD ";
+    if (SniffLprng())
+        content = " LPRng ";
+    if (SniffCUPS())
+        content = " CUPS "; // CUPS wins over LPRng
+    char* const path = SaveStr("%s/.qv_cfg", appDir);
+    CreateTextFile(path, "wt", 0644, "%s", content);
+    PutMem(path);
+}
+
+void createQueueScripts(const char* spool) {
+    char* const printScript = SaveStr("%s/%s", pAppDir, kPrintScript);
+    generateZorvoPrintqvxxScript(printScript, ScriptShShell, ZorvoPrintqvxxScript);
+    PutMem(printScript);
+
+    char* const filterScript = SaveStr("%s/%s%s", pAppDir, SETUP_MAKER, "QVSF");
+    char* const queueDir = SaveStr("%s/%s", spool, SETUP_PRODUCT);
+    generateZorvoQVSFScript(filterScript, ScriptShShell, ZorvoQVSFScript, queueDir);
+    PutMem(queueDir);
+    PutMem(filterScript);
+
+    // Red Hat's printconf offers the interface scripts of its util directory.
+    if (SniffLprng() && FindFile(kPrintconfUtil, "") && !FindFile(kPrintconfUtil, kPrintScript))
+        SysCmd(CMD_LN, SYSCMD_WARN, "-s %s/%s/%s/%s %s/%s", pTargetInstallDir, SETUP_MAKER,
+               SETUP_PRODUCT, kPrintScript, kPrintconfUtil, kPrintScript);
 }

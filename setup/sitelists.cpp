@@ -1,7 +1,7 @@
 // The texts of an install site the installer reads before it runs anything:
 // the names of the disks file (for the copy and for the joining) and the
 // checksum file of the archive's pieces.
-#include "setup.h"
+#include "sitelists.h"
 #include <zorvo/utils.h>
 
 #include <string>

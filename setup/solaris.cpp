@@ -1,8 +1,9 @@
 // The upgrade of the package as the SVR4 package tools know it: every regular
 // file of the package map is registered with installf and copied into place,
 // and the recorded version becomes the installer's own.
+#include "solaris.h"
 #include "SysCmd/runner_private.h"
-#include "setup.h"
+#include "globals.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>

@@ -6,7 +6,7 @@
 // CUPS, V5 or AIX; V5 when the file is missing). Indentation inside them is
 // made of tabs, a few lines of blanks, and they end in "esac" without a line
 // feed.
-#include "setup.h"
+#include "scripts.h"
 
 const char ScriptShShell[] = "#!/bin/sh";
 

@@ -1,8 +1,8 @@
-// The installation run once the start-up has settled the work area, the
-// target and the application directory: the free-space check, the running
-// programs of a previous installation and its move to a new target, the
-// installation from the install site and the clean-up.
-#include "setup.h"
+// The directories of an installation: the application directory with the
+// link that keeps the package reachable as /usr/Zorvo/qvxx, the spool
+// directories, and the move of a previous installation to a new target.
+#include "directories.h"
+#include "globals.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
@@ -18,8 +18,9 @@ struct FreeDeleter {
     void operator()(char* p) const { std::free(p); }
 };
 
-// Whether the target and the previous installation are one directory: the
-// same name, or two names that resolve to the same place (a link, "..", a
+} // namespace
+
+// The same name, or two names that resolve to the same place (a link, "..", a
 // doubled slash). Moving a directory onto itself would first remove it.
 bool SameDirectory(const char* target, const char* current) {
     if (std::strcmp(target, current) == 0)
@@ -28,8 +29,6 @@ bool SameDirectory(const char* target, const char* current) {
     const std::unique_ptr<char, FreeDeleter> b(realpath(current, nullptr));
     return a && b && std::strcmp(a.get(), b.get()) == 0;
 }
-
-} // namespace
 
 void MovePreviousInstallation() {
     const char* const target = pTargetInstallDir;
@@ -51,19 +50,25 @@ void MovePreviousInstallation() {
     PutMem(usrAppDir);
 }
 
-void RunInstallation() {
-    FreeSpaceForInstall(pZorvoInstallDir, pTargetInstallDir, SETUP_MAKER);
-    bool quit = false;
-    if (pCurrentInstallDir) {
-        quit = QuitForRunningProcesses(pBinaryInstanceCheckList) == 1;
-        if (quit)
-            SetSetupOutcome(SetupOutcome::ProgramsRunning);
-        if (!quit && !SameDirectory(pTargetInstallDir, pCurrentInstallDir))
-            MovePreviousInstallation();
+void createInstallationDirectories(const char* target) {
+    if (std::strcmp(target, "/usr") == 0) {
+        CreateFile(pAppDir, nullptr, "755", nullptr, nullptr);
+        return;
     }
-    if (!quit)
-        installFromSite(pZorvoInstallDir);
-    ZorvoClean(pZorvoInstallDir);
-    SetSetupOutcome(SetupOutcome::Installed); // unless a refusal came first
-    std::exit(0);
+    char* const app = SaveStr("%s/%s/%s", target, SETUP_MAKER, SETUP_PRODUCT);
+    CreateFile(app, nullptr, "775", nullptr, nullptr);
+    PutMem(app);
+    char* const usrMaker = SaveStr("%s/%s", "/usr", SETUP_MAKER);
+    if (GetFileType(usrMaker) == FILETYPE_NONE)
+        CreateFile(usrMaker, nullptr, "775", nullptr, nullptr);
+    PutMem(usrMaker);
+    SysCmd(CMD_LN, SYSCMD_FATAL, "-s %s/%s/%s %s/%s/%s", target, SETUP_MAKER, SETUP_PRODUCT, "/usr",
+           SETUP_MAKER, SETUP_PRODUCT);
+}
+
+void createSpoolDirectories(const char* spool) {
+    CreateFile(spool, nullptr, "775", nullptr, nullptr);
+    char* const download = SaveStr("%s/%s/__qva_download__", spool, SETUP_PRODUCT);
+    CreateFile(download, nullptr, "777", nullptr, nullptr);
+    PutMem(download);
 }

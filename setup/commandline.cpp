@@ -1,6 +1,9 @@
-// The installer's start-up: its globals, the command line, the previous
-// installation and the target directory.
-#include "setup.h"
+// The command line, the previous installation and the target directory, and
+// the start-up's refusals of paths and of a run log it cannot write.
+#include "commandline.h"
+#include "ending.h"
+#include "globals.h"
+#include "messages.h"
 #include "utils/shellword.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
@@ -16,20 +19,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-char* pZorvoInstallDir = nullptr;
-char* pPathToSetup = nullptr;
-char* pCmdLineInstallDir = nullptr;
-char* pCurrentInstallDir = nullptr;
-char* pTargetInstallDir = nullptr;
-char* pAppDir = nullptr;
-char flCreatedTmpDir = 0;
-const char* const pBinaryInstanceCheckList = ",qvadmin,qvqadmin,ombrin,qvrqvxxtty,QVQ,QVRM,qvsf,";
-const char* InstallInfo[6] = {};
-const char* InstallSiteInfo[5] = {};
-
 namespace {
 
 constexpr const char* kOptions = ",install,-v,-h,--help";
+
+} // namespace
 
 // A path that the command lines could not carry as one plain word ends the
 // run with status 1 before anything is made.
@@ -57,6 +51,8 @@ void RefuseCommandLinePath(const char* path) {
     RefuseShellPath(path);
 }
 
+namespace {
+
 // Drops every trailing slash of path, but keeps a lone "/".
 void DropTrailingSlashes(char* path) {
     std::size_t len = std::strlen(path);
@@ -75,7 +71,7 @@ void MakeWorkAreaDirectory(const char* dir) {
     // status of a failing command, but with that of an unusable work area.
     SysCmd(CMD_MKDIR, SYSCMD_WARN, "%s", dir);
     if (!FindFile(dir, "")) {
-        SetupSay(3, dir);
+        SetupSay(SETUP_TEXT_CANNOT_OPEN, dir);
         std::printf("\n\n");
         std::exit(2);
     }
@@ -88,6 +84,8 @@ void SetWorkArea(const char* arg) {
     pZorvoInstallDir = SaveStr("%s/%sInstall", std::strcmp(dir, "/") == 0 ? "" : dir, SETUP_MAKER);
     MakeWorkAreaDirectory(dir);
 }
+
+} // namespace
 
 // The run log records every command line the run carries out as root, and
 // each command appends its output to it: a log that cannot be written ends
@@ -106,8 +104,6 @@ void RefuseUnwritableLog() {
     SetSetupOutcome(SetupOutcome::Quiet);
     std::exit(1);
 }
-
-} // namespace
 
 // The path is cut before its first component that is exactly the maker's or
 // the product's name (the trailing Zorvo/qvxx of an application directory);
@@ -167,35 +163,4 @@ char* locatePreviousInstallation() {
     if (target[0] == '/')
         return StripToBaseName(SaveStr_(target));
     return StripToBaseName(SaveStr("%s/%s", usr, target));
-}
-
-void SetupStartUp(int argc, char** argv) {
-    // Nothing the installer makes (the work area, the directory made for it,
-    // the package's files) is ever writable by group or others unless the
-    // package list says so: a permissive umask would let any local user swap
-    // the archive or the package list before root uses them.
-    umask(umask(0) | 022);
-    flUseLog = 1;
-    pZorvoInstallDir = SaveStr("/tmp/%sInstall", SETUP_MAKER);
-    LineBuf[0] = '\0';
-    pPathToSetup = GetToolPath(argv[0]);
-    my_name = SaveStr_(StripPath(argv[0]));
-    StartSetupOutput();
-    InitSysCmdList();
-    RefuseUnwritableLog();
-    for (int i = 0; i < 5; ++i)
-        InstallInfo[i] = nlsSetupStrCvt(10 + i);
-    const int siteTexts[] = {10, 11, 17, 18};
-    for (int i = 0; i < 4; ++i)
-        InstallSiteInfo[i] = nlsSetupStrCvt(siteTexts[i]);
-    parseCommandLineOptions(argc, argv);
-    pCurrentInstallDir = locatePreviousInstallation();
-    pTargetInstallDir = pCmdLineInstallDir   ? pCmdLineInstallDir
-                        : pCurrentInstallDir ? pCurrentInstallDir
-                                             : SaveStr_("/usr");
-    // A previous installation behind a link, and the install site, are
-    // composed into the command lines as well.
-    RefuseShellPath(pTargetInstallDir);
-    RefuseShellPath(pPathToSetup);
-    pAppDir = SaveStr("%s/%s/%s", pTargetInstallDir, SETUP_MAKER, SETUP_PRODUCT);
 }

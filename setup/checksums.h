@@ -1,0 +1,13 @@
+// The checksums of the archive's pieces.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The site's checksum file (sha256sum's format) of the archive's pieces.
+inline constexpr const char* SETUP_SUMS = "sha256sums";
+inline constexpr const char* SETUP_SUMS_UPPER = "SHA256SUMS";
+// Checks the pieces the joining uses against the checksum file in the work
+// area, when there is one: a missing, unlisted or changed piece ends the run
+// with status 1, naming it.
+void CheckPieces(const std::vector<std::string>& pieces);

@@ -1,0 +1,114 @@
+// The installer's flow, in the order a run takes: the start-up (log, command
+// table, command line, target), the installation run (free space, running
+// programs, the move of a previous installation, the copy of the site, the
+// archive, directories and scripts, the package list, final permissions) and
+// the clean-up. Each step lives in the file named after it.
+#include "flow.h"
+#include "archive.h"
+#include "commandline.h"
+#include "directories.h"
+#include "ending.h"
+#include "freespace.h"
+#include "globals.h"
+#include "messages.h"
+#include "pkglist.h"
+#include "processes.h"
+#include "readiness.h"
+#include "scripts.h"
+#include "site.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
+#include <zorvo/utils.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr const char* kPkgDir = "pkg";
+
+} // namespace
+
+void SetupStartUp(int argc, char** argv) {
+    // Nothing the installer makes (the work area, the directory made for it,
+    // the package's files) is ever writable by group or others unless the
+    // package list says so: a permissive umask would let any local user swap
+    // the archive or the package list before root uses them.
+    umask(umask(0) | 022);
+    flUseLog = 1;
+    pZorvoInstallDir = SaveStr("/tmp/%sInstall", SETUP_MAKER);
+    LineBuf[0] = '\0';
+    pPathToSetup = GetToolPath(argv[0]);
+    my_name = SaveStr_(StripPath(argv[0]));
+    StartSetupOutput();
+    InitSysCmdList();
+    RefuseUnwritableLog();
+    for (int i = 0; i < 5; ++i)
+        InstallInfo[i] = nlsSetupStrCvt(SETUP_TEXT_INSTALL_INFO + i);
+    const int siteTexts[] = {SETUP_TEXT_INSTALL_INFO, SETUP_TEXT_INSTALL_INFO + 1,
+                             SETUP_TEXT_SITE_INFO_3, SETUP_TEXT_SITE_INFO_4};
+    for (int i = 0; i < 4; ++i)
+        InstallSiteInfo[i] = nlsSetupStrCvt(siteTexts[i]);
+    parseCommandLineOptions(argc, argv);
+    pCurrentInstallDir = locatePreviousInstallation();
+    pTargetInstallDir = pCmdLineInstallDir   ? pCmdLineInstallDir
+                        : pCurrentInstallDir ? pCurrentInstallDir
+                                             : SaveStr_("/usr");
+    // A previous installation behind a link, and the install site, are
+    // composed into the command lines as well.
+    RefuseShellPath(pTargetInstallDir);
+    RefuseShellPath(pPathToSetup);
+    pAppDir = SaveStr("%s/%s/%s", pTargetInstallDir, SETUP_MAKER, SETUP_PRODUCT);
+}
+
+void RunInstallation() {
+    FreeSpaceForInstall(pZorvoInstallDir, pTargetInstallDir, SETUP_MAKER);
+    bool quit = false;
+    if (pCurrentInstallDir) {
+        quit = QuitForRunningProcesses(pBinaryInstanceCheckList) == 1;
+        if (quit)
+            SetSetupOutcome(SetupOutcome::ProgramsRunning);
+        if (!quit && !SameDirectory(pTargetInstallDir, pCurrentInstallDir))
+            MovePreviousInstallation();
+    }
+    if (!quit)
+        installFromSite(pZorvoInstallDir);
+    ZorvoClean(pZorvoInstallDir);
+    SetSetupOutcome(SetupOutcome::Installed); // unless a refusal came first
+    std::exit(0);
+}
+
+int installFromSite(const char* work) {
+    CopySiteToWorkArea(work);
+    Install();
+    return 0;
+}
+
+int Install() {
+    if (!readyForInstallation())
+        return 0;
+    UnpackArchive();
+
+    const char* const spool = SETUP_SPOOL_DIR;
+    if (!pCurrentInstallDir) {
+        createInstallationDirectories(pTargetInstallDir);
+        createPrintingSubsystemFile(pAppDir);
+        createQueueScripts(spool);
+        createSpoolDirectories(spool);
+    } else {
+        createPrintingSubsystemFile(pAppDir);
+        createQueueScripts(spool);
+    }
+    if (ProcessPkgList(kPkgDir) != 0) {
+        SetSetupOutcome(SetupOutcome::StoppedForPrograms);
+        return 1;
+    }
+
+    // The package's terminal and spool filter programs run with their owner's
+    // rights.
+    SysCmd(CMD_CHMOD, SYSCMD_QUIET, "755 %s/%s", pTargetInstallDir, SETUP_MAKER);
+    for (const char* program : {"qvrqvxxtty", "qvsf"})
+        SysCmd(CMD_CHMOD, SYSCMD_WARN, "4755 %s/%s", pAppDir, program);
+    return 0;
+}

@@ -1,0 +1,50 @@
+// The installer's built-in message tables and the names of their entries.
+#pragma once
+
+// Built-in message tables: six parallel tables of 84 texts, one per
+// language, chosen from LANG at the first call of nlsSetupStrCvt. Texts 71
+// and on tell how a run ended, the usage and the answers of the yes/no
+// question.
+inline constexpr int NLS_SETUP_TEXTS = 84;
+// Entries the installer shows by themselves.
+inline constexpr int SETUP_TEXT_CANNOT_OPEN = 3;   // the work area's directory
+inline constexpr int SETUP_TEXT_INSTALL_INFO = 10; // 10 to 14: the target directory
+inline constexpr int SETUP_TEXT_SITE_INFO_3 = 17;  // with 10 and 11: the install site
+inline constexpr int SETUP_TEXT_SITE_INFO_4 = 18;
+inline constexpr int SETUP_TEXT_NO_DISKS_FILE = 21;  // maker
+inline constexpr int SETUP_TEXT_NOT_ROOT = 35;       // user, program
+inline constexpr int SETUP_TEXT_NO_ROOM_WORK = 49;   // work area, bytes
+inline constexpr int SETUP_TEXT_NO_ROOM_TARGET = 55; // target, bytes
+inline constexpr int SETUP_TEXT_NO_ROOM_SHARED = 56; // work area, target, bytes
+inline constexpr int SETUP_TEXT_NO_RELEASE = 60;     // the host's release is unknown
+inline constexpr int SETUP_TEXT_OLDER_DAEMON = 62;   // maker x3, product
+inline constexpr int SETUP_TEXT_CONTINUE_QUESTION = 63;
+inline constexpr int SETUP_TEXT_NO_ISIZE = 65;
+inline constexpr int SETUP_TEXT_PROGRAMS_RUNNING = 66; // 66 to 70: the question about them
+inline constexpr int SETUP_TEXT_FAILED_COMMAND = 71;   // command line, run log
+inline constexpr int SETUP_TEXT_FAILED = 72;           // run log
+inline constexpr int SETUP_TEXT_SUMMARY = 73;          // where, warnings, run log
+inline constexpr int SETUP_TEXT_REFUSED_SPACE = 74;    // run log
+inline constexpr int SETUP_TEXT_REFUSED_SIZE_FILE = 75;
+inline constexpr int SETUP_TEXT_REFUSED_NOT_CONFIRMED = 76;
+inline constexpr int SETUP_TEXT_REFUSED_PROGRAMS = 77;
+inline constexpr int SETUP_TEXT_REFUSED_NOT_ROOT = 78;
+inline constexpr int SETUP_TEXT_STOPPED_PROGRAMS = 79;
+inline constexpr int SETUP_TEXT_ENDED_EARLY = 80;
+inline constexpr int SETUP_TEXT_USAGE = 81;       // program name, version
+inline constexpr int SETUP_TEXT_YES_ANSWERS = 82; // keyword list: the prompt's own yes
+inline constexpr int SETUP_TEXT_NO_ANSWERS = 83;  // keyword list: the prompt's own no
+extern const char* const NLS_ENGLISH[NLS_SETUP_TEXTS];
+extern const char* const NLS_SPANISH[NLS_SETUP_TEXTS];
+extern const char* const NLS_ITALIAN[NLS_SETUP_TEXTS];
+extern const char* const NLS_FRENCH[NLS_SETUP_TEXTS];
+extern const char* const NLS_GERMAN[NLS_SETUP_TEXTS];
+extern const char* const NLS_PORTUGUESE[NLS_SETUP_TEXTS];
+
+// Entry n (0..83) of the selected table; the text belongs to the table. The
+// first call also fixes whether the terminal takes UTF-8 (LANG's codeset),
+// before LANG loses its codeset.
+const char* nlsSetupStrCvt(int n);
+// Writes text n formatted with the arguments to standard output, converted
+// for the terminal (NlsPutTerminal).
+void SetupSay(int n, ...);
