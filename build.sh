@@ -18,6 +18,16 @@ PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev c
     util-linux mount procps attr coreutils dash libgdbm-dev ncompress w3m
     libncurses-dev ncurses-base ncurses-bin tmux libssl-dev)
 
+# as_root COMMAND...: runs the command as root (through sudo when this script
+# is not run as root).
+as_root() {
+    if [ "$(id -u)" = 0 ]; then
+        "$@"
+    else
+        sudo "$@"
+    fi
+}
+
 install_missing() {
     local missing=()
     for p in "${PACKAGES[@]}"; do
@@ -25,10 +35,8 @@ install_missing() {
     done
     if ((${#missing[@]})); then
         echo "installing: ${missing[*]}"
-        local sudo=
-        [ "$(id -u)" = 0 ] || sudo=sudo
-        $sudo apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+        as_root apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
     fi
 }
 
@@ -51,12 +59,10 @@ demo)
     # build/demo-site is made from data/demo with build/bin/mksite; the preview
     # installs it in the sandbox (as root) and shows what would change.
     TARGETS="demo_site demo_v2_site" configure_and_build build
-    sudo=
-    [ "$(id -u)" = 0 ] || sudo=sudo
-    $sudo build/bin/preview build/demo-site
+    as_root build/bin/preview build/demo-site
     # An upgrade: the first version installed, then the second over it
     # (build/demo-v2-site, from data/demo-v2), the question answered "y".
-    echo y | $sudo build/bin/preview --over build/demo-site build/demo-v2-site
+    echo y | as_root build/bin/preview --over build/demo-site build/demo-v2-site
     ;;
 bench)
     install_missing
@@ -65,9 +71,7 @@ bench)
         echo "== $b"
         "$b"
     done
-    sudo=
-    [ "$(id -u)" = 0 ] || sudo=sudo
-    $sudo bench/install_bench.sh build
+    as_root bench/install_bench.sh build
     ;;
 build)
     install_missing
@@ -87,7 +91,8 @@ test)
     ;;
 fuzz)
     # Every target of tests/fuzz for SECONDS (default 60) under libFuzzer,
-    # built with clang in build-fuzz; new inputs land in build-fuzz/corpus.
+    # built with clang in build-fuzz; new inputs land in build-fuzz/corpus,
+    # crash, leak and timeout files in build-fuzz/artifacts.
     seconds=${2:-60}
     PACKAGES+=(clang)
     install_missing
@@ -95,9 +100,10 @@ fuzz)
         -DZORVO_BENCH=OFF
     for target in build-fuzz/fuzz/*_fuzz; do
         name=${target##*/}
-        mkdir -p "build-fuzz/corpus/$name"
+        mkdir -p "build-fuzz/corpus/$name" "build-fuzz/artifacts/$name"
         echo "== $name: $seconds seconds"
         ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$seconds" -print_final_stats=1 \
+            -artifact_prefix="build-fuzz/artifacts/$name/" \
             "build-fuzz/corpus/$name" "tests/fuzz/corpus/$name"
     done
     ;;

@@ -7,7 +7,7 @@
 // Each iteration of the parser reads the file, parses it and lays out every
 // page (the release of the records afterwards is not timed); w3m reads,
 // parses and renders it to /dev/null.
-#include "html_private.h"
+#include "html/html_private.h"
 
 #include <zorvo/MemMgr.h>
 #include <zorvo/html.h>

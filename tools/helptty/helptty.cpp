@@ -3,7 +3,7 @@
 // program's menus show it on "h"; --dump shows every page of a file as the
 // viewer lays it out, with its links and their offsets; --check follows every
 // link of every page and lists the broken ones.
-#include "html_private.h"
+#include "html/html_private.h"
 
 #include <zorvo/Dbm.h>
 #include <zorvo/HelpTty.h>
