@@ -1,4 +1,5 @@
-// Internals of the help viewer shared by its files and its tests: the entity
+// Internals of the help viewer shared by its files, its tests and the
+// help-file writers' tool (helptty): the sizes of the text image, the entity
 // and tag tables, the growing text image, the resolution of link targets and
 // a reset of the viewer's state.
 #pragma once
@@ -6,6 +7,12 @@
 #include <zorvo/html.h>
 
 #include <cstddef>
+
+// The text image: lines of 132 characters; a page's title is centred within
+// the first 80 columns. A table keeps at most 1000 rows and 1000 columns.
+inline constexpr int HTML_LINE_WIDTH = 132;
+inline constexpr int HTML_TITLE_WIDTH = 80;
+inline constexpr int HTML_MAX_TABLE_CELLS = 1000;
 
 // The Latin-1 character entities: the keyword list of the 96 names "nbsp;" to
 // "yuml;" (codes 160 to 255), the lengths of the names with their ";" (entry 0
