@@ -1,7 +1,7 @@
 // Internals of the help viewer shared by its files, its tests and the
 // help-file writers' tool (helptty): the sizes of the text image, the entity
-// and tag tables, the growing text image, the resolution of link targets and
-// a reset of the viewer's state.
+// and tag tables, the splitting of a tag's text, the growing text image, the resolution of link
+// targets and a reset of the viewer's state.
 #pragma once
 
 #include <zorvo/html.h>
@@ -21,6 +21,15 @@ extern const char HTMLKeys[];
 extern const int HTMLKeySizes[97];
 extern const unsigned char HTMLChars[97];
 inline constexpr int HTML_ENTITY_MAX = 15; // a name with its ";" fits in 15 characters
+
+// The white space of help files: blank, tab, line feed, carriage return.
+inline bool HtmlIsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+// Splits the text of a tag (between "<" and ">") into its name and its
+// attribute text: leading white space is skipped, the name ends at the next
+// white space, which is overwritten with NUL. Returns the name.
+char* HtmlSplitTag(char* text, char** attributes);
 
 // The tags of the layout, matched ignoring case, and their numbers.
 extern const char HtmlKeys[];
