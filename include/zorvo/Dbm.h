@@ -26,44 +26,10 @@
 extern char* pToolPath;
 
 // ---------------------------------------------------------------------------
-// Record files.
+// Limits of the record files.
 
-inline constexpr int DBM_REC_BUF_SIZE = 65536; // body bytes of a RecBuf
-inline constexpr int DBM_MAX_REC_LEN = 65527;  // largest body the readers read back
-inline constexpr int DBT_MAX_KEY_LEN = 4096;   // largest typed key, its NUL included
-
-// The in-memory form of a plain record: its length and its body, coded or
-// decoded in place. RecLen and the body are adjacent, so that the record is
-// written as one item of RecLen + 2 bytes.
-struct RecBuf {
-    std::uint16_t RecLen;
-    unsigned char Body[DBM_REC_BUF_SIZE];
-};
-
-// Chain coding of a run of n bytes in place (n < 1 does nothing).
-void DbmChainCode(unsigned char* p, int n);
-void DbmChainDecode(unsigned char* p, int n);
-
-// Opens {tool}/db/{name}.{ext} in the stdio mode; null at once when the file
-// does not exist, else after 10 failed tries 1 second apart (each reported
-// with "ERROR: can't open file, %s\n" when report is 1).
-FILE* OpenDataBase(const char* name, const char* ext, const char* mode, char report);
-// Creates {tool}/db (mkdir -p) and an empty {name}.xdb_new in it with mode
-// 666 and opens it "wb"; null on failure.
-FILE* OpenNewDataBase(const char* name);
-// Moves {name}.{from} over {name}.{to} in {tool}/db (nothing when the source
-// is missing).
-void RenameDataBase(const char* name, const char* from, const char* to);
-// Codes the body in place and writes the record; 1 when written. The body
-// stays coded.
-int PutData(FILE* fp, RecBuf* rec);
-// Reads and decodes one record; 0 at the end of the file or on an error.
-int GetData(FILE* fp, RecBuf* rec);
-// Copies the records of in to out, leaving out those whose key matches key:
-// the whole key (keylen 0) or its first keylen bytes (a prefix). 1 when the
-// input was copied to its end, 0 on a write error ("ERROR: Can't write to %s"
-// with the name on standard error).
-int PurgeRecord(const char* name, FILE* in, FILE* out, const char* key, int keylen);
+inline constexpr int DBM_MAX_REC_LEN = 65527; // largest body the readers read back
+inline constexpr int DBT_MAX_KEY_LEN = 4096;  // largest typed key, its NUL included
 
 // ---------------------------------------------------------------------------
 // Keyed records in plain files.
@@ -77,8 +43,6 @@ struct DbLink {
     std::int32_t DataSize;
 };
 
-extern int Ent2Get; // position of the next record of DbmGetNextRecord
-
 // 1 when the record was stored (replacing a record with the same key), else
 // 0. A record whose body (2 + key + NUL + data) exceeds 65527 bytes is
 // refused, and so is a store into a database that exists but cannot be read.
@@ -91,8 +55,9 @@ int DbmDeleteRecords(const char* name, const char* prefix);
 // Copies the data of the record into buffer (which must be large enough:
 // DbmGetRecordSize); returns its size, 0 when absent.
 int DbmGetRecord(const char* name, const char* key, void* buffer);
-// The data of the record at position Ent2Get, which then advances; 0 at the
-// end.
+// The data of the next record of a walk through the database, one record a
+// call, in file order; 0 at the end. The position is one for all databases
+// and never goes back, so the walk is made once per process.
 int DbmGetNextRecord(const char* name, void* buffer);
 int DbmGetRecordSize(const char* name, const char* key);
 // sep before every key, term at the end; null when there is no record.
@@ -136,14 +101,6 @@ struct DbTHandle {
     int DbType;     // DBT_NEW, DBT_PLAIN or DBT_TYPED
 };
 
-// The head of a record filled by a walk step. After the step, Pos is at the
-// coded key (typed image) or past the body (plain image, pKey set).
-struct DbTRecord {
-    std::uint16_t RecLen;
-    std::uint16_t KeyLen;
-    char* pKey;
-};
-
 // A name beginning with "/" is a path (".xdb" appended when it holds no "."),
 // one beginning with "." a path used as it is, any other {tool}/db/{name}.xdb.
 // The handle is returned also when there is no file (DbType DBT_NEW).
@@ -172,12 +129,10 @@ char* DbmTGetRecordList(DbTHandle* h, const char* sep, const char* term);
 // Only the keys that begin with an element of prefixes (",a,b,").
 char* DbmTGetRecordListS(DbTHandle* h, const char* prefixes, const char* sep, const char* term);
 DbLink* DbmTGetDbLinkList(DbTHandle* h, const char* substring);
+// Writes the 16-byte header of a typed image (RecCount, fresh filler) at its
+// start.
 void UpdateHeader(DbTHandle* h);
+// Code n bytes into, or decode n bytes out of, the image at Pos, which then
+// moves on by n.
 void DbmTPutData(DbTHandle* h, const void* src, int n);
 void DbmTGetData(DbTHandle* h, void* dst, int n);
-
-// Internal steps of the typed store.
-DbTRecord* WalkDbTRecords(DbTHandle* h, DbTRecord* rec, int cont);
-int FindTRecord(DbTHandle* h, const char* key, DbTRecord* rec);
-int PurgeTRecord(DbTHandle* h, const char* key, int prefixlen);
-int TestKeyName(const char* key, const char* prefixes);

@@ -83,11 +83,8 @@ struct HistoryEntry {
     std::int32_t Pos; // the TargetPos of that moment
 };
 
-inline constexpr int HTML_MAX_FILES = 100;        // entries of aFile
-inline constexpr int HTML_HISTORY_SIZE = 100;     // entries of History
-inline constexpr int HTML_LINE_WIDTH = 132;       // characters per text-image line
-inline constexpr int HTML_TITLE_WIDTH = 80;       // the title is centred within it
-inline constexpr int HTML_MAX_TABLE_CELLS = 1000; // rows and columns per table
+inline constexpr int HTML_MAX_FILES = 100;    // entries of aFile
+inline constexpr int HTML_HISTORY_SIZE = 100; // entries of History
 
 // The table of parsed files and the page being shown or built.
 extern HtmlFile* aFile[HTML_MAX_FILES];

@@ -1,5 +1,6 @@
-// Shared steps of the record store: file names under the tool directory, the
-// host's byte order, 16-bit fields and the checks of a record's size.
+// Shared steps of the record store: the record buffer and the low-level
+// routines of the plain record files, file names under the tool directory,
+// the host's byte order, 16-bit fields and the checks of a record's size.
 #pragma once
 
 #include <zorvo/Dbm.h>
@@ -9,6 +10,51 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+// ---------------------------------------------------------------------------
+// Record files: the routines the plain and the typed store share.
+
+inline constexpr int DBM_REC_BUF_SIZE = 65536; // body bytes of a RecBuf
+
+// The in-memory form of a plain record: its length and its body, coded or
+// decoded in place. RecLen and the body are adjacent, so that the record is
+// written as one item of RecLen + 2 bytes.
+struct RecBuf {
+    std::uint16_t RecLen;
+    unsigned char Body[DBM_REC_BUF_SIZE];
+};
+
+// Chain coding of a run of n bytes in place (n < 1 does nothing).
+void DbmChainCode(unsigned char* p, int n);
+void DbmChainDecode(unsigned char* p, int n);
+
+// Opens {tool}/db/{name}.{ext} in the stdio mode; null at once when the file
+// does not exist, else after 10 failed tries 1 second apart (each reported
+// with "ERROR: can't open file, %s\n" when report is 1).
+FILE* OpenDataBase(const char* name, const char* ext, const char* mode, char report);
+// Creates {tool}/db (mkdir -p) and an empty {name}.xdb_new in it with mode
+// 666 and opens it "wb"; null on failure.
+FILE* OpenNewDataBase(const char* name);
+// Moves {name}.{from} over {name}.{to} in {tool}/db (nothing when the source
+// is missing).
+void RenameDataBase(const char* name, const char* from, const char* to);
+// Codes the body in place and writes the record; 1 when written. The body
+// stays coded.
+int PutData(FILE* fp, RecBuf* rec);
+// Reads and decodes one record; 0 at the end of the file or on an error.
+int GetData(FILE* fp, RecBuf* rec);
+// Copies the records of in to out, leaving out those whose key matches key:
+// the whole key (keylen 0) or its first keylen bytes (a prefix). 1 when the
+// input was copied to its end, 0 on a write error ("ERROR: Can't write to %s"
+// with the name on standard error).
+int PurgeRecord(const char* name, FILE* in, FILE* out, const char* key, int keylen);
+
+// The position (0-based) of the record that the next DbmGetNextRecord reads,
+// for all databases at once; it never goes back.
+extern int Ent2Get;
+
+// ---------------------------------------------------------------------------
+// Names, byte order and sizes.
 
 namespace dbm {
 

@@ -40,8 +40,5 @@ std::string Message(int set, int number);
 // Writes text as a format without arguments: "%%" is one "%", any other
 // directive is written as it stands.
 void PutPlainFormat(const char* text);
-// Writes n bytes of text to fd whole, again after an interruption; a write
-// that fails ends it quietly (the terminal is gone).
-void WriteAll(int fd, const char* text, std::size_t n);
 
 } // namespace textmenu

@@ -5,10 +5,8 @@
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace textmenu {
 
@@ -48,18 +46,6 @@ void PutPlainFormat(const char* text) {
         if (p[0] == '%' && p[1] == '%')
             ++p;
         std::putchar(*p);
-    }
-}
-
-void WriteAll(int fd, const char* text, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = write(fd, text, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return;
-        text += w;
-        n -= static_cast<std::size_t>(w);
     }
 }
 

@@ -3,6 +3,7 @@
 // settings and the signal actions put back whatever happens while reading. A
 // signal caught while reading is raised again afterwards; after a stop signal
 // the phrase is asked for anew once the process continues.
+#include "../utils/fdwrite.h"
 #include "menu_private.h"
 
 #include <cerrno>
@@ -168,12 +169,12 @@ char* GetPassPhrase(const char* prompt) {
         signo = 0; // a signal of an earlier call is not raised again
         {
             ReadGuard guard;
-            WriteAll(guard.out(), prompt ? prompt : "", prompt ? std::strlen(prompt) : 0);
+            fdwrite::WriteAll(guard.out(), prompt ? prompt : "", prompt ? std::strlen(prompt) : 0);
             guard.CatchSignals();
             guard.EchoOff();
             savedErrno = ReadPhrase(guard.in());
             if (!guard.echoes())
-                WriteAll(guard.out(), "\n", 1);
+                fdwrite::WriteAll(guard.out(), "\n", 1);
         }
         const int caught = signo;
         if (caught == 0)

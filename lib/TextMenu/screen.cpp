@@ -1,6 +1,7 @@
 // The screen image: a page composed in memory at the terminal's size and sent
 // out whole, the terminal's clear and cursor movement through the terminfo
 // description "vt100", and the framed overlay box drawn on the terminal.
+#include "../utils/fdwrite.h"
 #include "menu_private.h"
 #include <zorvo/MemMgr.h>
 
@@ -30,7 +31,7 @@ int ImageSize(const ScreenImage* image) {
 }
 
 void WriteOut(const char* text, std::size_t n) {
-    textmenu::WriteAll(STDOUT_FILENO, text, n);
+    fdwrite::WriteAll(STDOUT_FILENO, text, n); // a failed write: the terminal is gone
 }
 
 void Repeat(char c, int n) {

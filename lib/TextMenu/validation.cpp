@@ -2,6 +2,7 @@
 // parts "&", number, character-class and length directives with bounds and
 // "+c"/"-c" modifiers, forbidden values, literals), its messages shown with
 // PostMsg, and the simpler check of digit strings with a length range.
+#include "../utils/format.h"
 #include "menu_private.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
@@ -47,16 +48,11 @@ constexpr int kSetMax = 79;
 
 std::string Format(const char* format, ...) ZV_PRINTF(1, 2);
 std::string Format(const char* format, ...) {
+    std::string text;
     va_list ap;
     va_start(ap, format);
-    va_list again;
-    va_copy(again, ap);
-    const int n = std::vsnprintf(nullptr, 0, format, ap);
+    AppendFormatV(text, format, ap);
     va_end(ap);
-    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0)
-        std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
     return text;
 }
 

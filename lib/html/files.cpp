@@ -20,10 +20,6 @@ HtmlPage* pCurrentPage = nullptr;
 
 namespace {
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 HtmlPage* FirstPage(const HtmlFile* file) {
     return file && file->Pages.pFirst ? static_cast<HtmlPage*>(file->Pages.pFirst->pItem) : nullptr;
 }
@@ -41,14 +37,9 @@ void SkipPage(HtmlFile* file) {
 // parsed into the page they belong to, everything else is passed over.
 void ParsePages(HtmlFile* file) {
     HtmlPage* page = nullptr;
-    while (char* tag = GetKeyWord(file)) {
-        while (IsSpace(*tag))
-            ++tag;
-        char* attributes = tag;
-        while (*attributes && !IsSpace(*attributes))
-            ++attributes;
-        if (*attributes)
-            *attributes++ = '\0';
+    while (char* text = GetKeyWord(file)) {
+        char* attributes;
+        char* const tag = HtmlSplitTag(text, &attributes);
         switch (FindTokenC(tag, ",html,head,body,/html,")) {
         case 1: {
             if (std::strstr(attributes, "SkipPage")) {

@@ -1,11 +1,18 @@
-// Internals of the help viewer shared by its files and its tests: the entity
-// and tag tables, the growing text image, the resolution of link targets and
-// a reset of the viewer's state.
+// Internals of the help viewer shared by its files, its tests and the
+// help-file writers' tool (helptty): the sizes of the text image, the entity
+// and tag tables, the splitting of a tag's text, the growing text image, the resolution of link
+// targets and a reset of the viewer's state.
 #pragma once
 
 #include <zorvo/html.h>
 
 #include <cstddef>
+
+// The text image: lines of 132 characters; a page's title is centred within
+// the first 80 columns. A table keeps at most 1000 rows and 1000 columns.
+inline constexpr int HTML_LINE_WIDTH = 132;
+inline constexpr int HTML_TITLE_WIDTH = 80;
+inline constexpr int HTML_MAX_TABLE_CELLS = 1000;
 
 // The Latin-1 character entities: the keyword list of the 96 names "nbsp;" to
 // "yuml;" (codes 160 to 255), the lengths of the names with their ";" (entry 0
@@ -14,6 +21,15 @@ extern const char HTMLKeys[];
 extern const int HTMLKeySizes[97];
 extern const unsigned char HTMLChars[97];
 inline constexpr int HTML_ENTITY_MAX = 15; // a name with its ";" fits in 15 characters
+
+// The white space of help files: blank, tab, line feed, carriage return.
+inline bool HtmlIsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+// Splits the text of a tag (between "<" and ">") into its name and its
+// attribute text: leading white space is skipped, the name ends at the next
+// white space, which is overwritten with NUL. Returns the name.
+char* HtmlSplitTag(char* text, char** attributes);
 
 // The tags of the layout, matched ignoring case, and their numbers.
 extern const char HtmlKeys[];

@@ -16,25 +16,19 @@
 #include <strings.h>
 #include <vector>
 
-namespace {
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Splits a tag's text into its name and attribute text: leading white space
-// is skipped, the name ends at the next white space (overwritten with NUL).
-char* SplitTag(char* text, char** attributes) {
-    while (IsSpace(*text))
+char* HtmlSplitTag(char* text, char** attributes) {
+    while (HtmlIsSpace(*text))
         ++text;
     char* name = text;
-    while (*text && !IsSpace(*text))
+    while (*text && !HtmlIsSpace(*text))
         ++text;
     if (*text)
         *text++ = '\0';
     *attributes = text;
     return name;
 }
+
+namespace {
 
 // The low eight bits of the decimal number at p as atoi reads it (leading
 // white space, a sign, digits); a number of any length is read safely.
@@ -136,7 +130,7 @@ void ParseHtml(HtmlFile* file, List* list, const char* end) {
             if (*r)
                 *r++ = '\0';
             char* attributes;
-            char* const name = SplitTag(text, &attributes);
+            char* const name = HtmlSplitTag(text, &attributes);
             if (name[0] == '/' && end && strcasecmp(name + 1, end) == 0) {
                 file->pScan = r;
                 return;
@@ -168,14 +162,14 @@ void ParseHtml(HtmlFile* file, List* list, const char* end) {
             ++r;
             continue;
         }
-        if (IsSpace(c)) {
+        if (HtmlIsSpace(c)) {
             if (!run) {
                 *r++ = '\0';
                 continue;
             }
             *w++ = c;
             ++r;
-            while (IsSpace(*r))
+            while (HtmlIsSpace(*r))
                 ++r;
             continue;
         }

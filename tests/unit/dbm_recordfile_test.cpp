@@ -1,5 +1,6 @@
 // Record files: chain coding, the plain and typed record bytes, the typed
 // header, PurgeRecord and the rewrite's failures.
+#include "Dbm/dbm_private.h" // the record files' own routines
 #include "child.h"
 #include "tooldir.h"
 #include <zorvo/Dbm.h>

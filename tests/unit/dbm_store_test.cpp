@@ -1,7 +1,7 @@
 // The file-level store and the typed store: records stored, replaced,
 // deleted and listed; reloads, deferred writes, plain images, and the
 // refusals that keep unread or unreadable files as they are.
-#include "../../lib/MemMgr/pool_private.h" // the pool's test hooks
+#include "MemMgr/pool_private.h" // the pool's test hooks
 #include "child.h"
 #include "tooldir.h"
 #include <zorvo/Dbm.h>

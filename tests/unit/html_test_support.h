@@ -2,7 +2,7 @@
 // reaching its pages, elements and links.
 #pragma once
 
-#include "../../lib/html/html_private.h"
+#include "html/html_private.h"
 
 #include <zorvo/html.h>
 

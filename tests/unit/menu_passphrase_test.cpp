@@ -3,7 +3,7 @@
 // signal actions restored, Ctrl-Z with the phrase asked for anew after the
 // process continues, Ctrl-C ending the process after the settings are
 // restored; and without a terminal, standard input and error.
-#include "../../lib/TextMenu/menu_private.h"
+#include "TextMenu/menu_private.h"
 #include "menu_support.h"
 #include <zorvo/MemMgr.h>
 

@@ -3,7 +3,8 @@
 // program's menus show it on "h"; --dump shows every page of a file as the
 // viewer lays it out, with its links and their offsets; --check follows every
 // link of every page and lists the broken ones.
-#include "html/html_private.h"
+#include "common/tooldir.h"
+#include "html/html_private.h" // link resolution and target lookup of the viewer
 
 #include <zorvo/Dbm.h>
 #include <zorvo/HelpTty.h>
@@ -12,11 +13,8 @@
 #include <zorvo/html.h>
 #include <zorvo/utils.h>
 
-#include <climits>
-#include <cstdlib>
-#include <unistd.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -160,24 +158,6 @@ int Check(int count, char** paths) {
     if (status == kOk && broken)
         status = kBroken;
     return status;
-}
-
-// The tool directory of the message catalogue: share/zorvo beside the
-// directory of the program.
-std::string ToolDir(const char* argv0) {
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string bin;
-    if (n > 0) {
-        self[n] = '\0';
-        bin = self;
-        bin.erase(bin.rfind('/') == std::string::npos ? 0 : bin.rfind('/'));
-    } else {
-        char* const dir = GetToolPath(argv0);
-        bin = dir;
-        PutMem(dir);
-    }
-    return bin + "/../share/zorvo";
 }
 
 // The help menu on the terminal, until the user leaves it.

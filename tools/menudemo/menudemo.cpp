@@ -7,6 +7,11 @@
 //   menudemo            the menu
 //   menudemo -l FILE    the menu, with the values of the settings file FILE
 //   menudemo -n FILE    the values of FILE applied without a dialogue
+//
+// The library is used through its public headers <zorvo/...> only;
+// "common/tooldir.h" is the project's own lookup of share/zorvo beside the
+// program (a program of the maker's sets pToolPath to the installed share/zorvo).
+#include "common/tooldir.h"
 #include <zorvo/Dbm.h>
 #include <zorvo/HelpTty.h>
 #include <zorvo/MemMgr.h>
@@ -14,12 +19,10 @@
 #include <zorvo/TextMenu.h>
 #include <zorvo/utils.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -226,23 +229,6 @@ void KeepValues(TextMenu* menu) {
 void CloseCatalogue() {
     DbTClose(pDrvCoreDB);
     pDrvCoreDB = nullptr;
-}
-
-// The tool directory: share/zorvo beside the directory of the program.
-std::string ToolDir(const char* argv0) {
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string bin;
-    if (n > 0) {
-        self[n] = '\0';
-        bin = self;
-        bin.erase(bin.rfind('/') == std::string::npos ? 0 : bin.rfind('/'));
-    } else {
-        char* const dir = GetToolPath(argv0);
-        bin = dir;
-        PutMem(dir);
-    }
-    return bin + "/../share/zorvo";
 }
 
 } // namespace
