@@ -2,6 +2,7 @@
 // writer and the direct shell runner, seen through the run log and the
 // files they leave. Runs inside the sandbox; every case runs in a child.
 #include "child.h"
+#include "runlog.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 
@@ -27,12 +28,6 @@ struct stat StatOf(const std::string& path) {
     if (lstat(path.c_str(), &st) != 0)
         st.st_mode = 0;
     return st;
-}
-
-// The command line the log shows for entry n with the caller's text.
-std::string Logged(int n, const std::string& args) {
-    return std::string(ComList[31].pPath) + "/sh -c \"" + ComList[n].pPath + "/" +
-           ComList[n].pCommand + " " + ComList[n].pFlags + " " + args + "\n";
 }
 
 class FileOpsTest : public ::testing::Test {
@@ -61,10 +56,11 @@ TEST_F(FileOpsTest, CreateFileMakesDirectoryFileAndMode) {
     const ChildResult r = Run([&] {
         umask(077);
         CreateFile("/opt/x/y", "f", "644", nullptr, nullptr);
-        std::fprintf(
-            stderr, "%s",
-            (Logged(26, "/opt/x/y") + Logged(35, "/opt/x/y/f") + Logged(5, "644 /opt/x/y/f"))
-                .c_str());
+        std::fprintf(stderr, "%s",
+                     (LoggedCommand(CMD_MKDIR, "/opt/x/y") +
+                      LoggedCommand(CMD_TOUCH, "/opt/x/y/f") +
+                      LoggedCommand(CMD_CHMOD, "644 /opt/x/y/f"))
+                         .c_str());
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "...");
@@ -77,7 +73,9 @@ TEST_F(FileOpsTest, CreateFileWithoutNameWorksOnTheDirectory) {
     const ChildResult r = Run([] {
         CreateFile("/opt/d", nullptr, "775", "1234", "5678");
         std::fprintf(stderr, "%s",
-                     (Logged(5, "775 /opt/d") + Logged(6, "1234 /opt/d") + Logged(4, "5678 /opt/d"))
+                     (LoggedCommand(CMD_CHMOD, "775 /opt/d") +
+                      LoggedCommand(CMD_CHOWN, "1234 /opt/d") +
+                      LoggedCommand(CMD_CHGRP, "5678 /opt/d"))
                          .c_str());
     });
     EXPECT_EQ(r.status, 0);
@@ -142,9 +140,11 @@ TEST_F(FileOpsTest, DeleteRemovesTreesAndRenameMovesUnlogged) {
         DeleteFile(nullptr, "/opt/d/t3");
         RenameFile("/opt/d", "old", "new");
         RenameFile(nullptr, "/opt/d/old2", "/opt/d/new2");
-        std::fprintf(
-            stderr, "%s",
-            (Logged(30, "/opt/d/t1") + Logged(30, "/opt/d/t2") + Logged(30, "/opt/d/t3")).c_str());
+        std::fprintf(stderr, "%s",
+                     (LoggedCommand(CMD_RM_TREE, "/opt/d/t1") +
+                      LoggedCommand(CMD_RM_TREE, "/opt/d/t2") +
+                      LoggedCommand(CMD_RM_TREE, "/opt/d/t3"))
+                         .c_str());
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "...");

@@ -27,12 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int CMD_CUPSD = 11;
-constexpr int CMD_WHOAMI = 37;
-constexpr int CMD_DU = 41;
-constexpr int CMD_LPD = 43;
-constexpr int CMD_DF = 57;
-
 char testerName[] = "tester";
 
 // A saved string as text, released; null gives "(null)".

@@ -5,8 +5,7 @@
 //
 // Sites are built with tools/mksite from a package tree; stub df and du in
 // /usr/sbin (searched first) report plenty of room on one file system.
-#include "child.h"
-#include "setup.h"
+#include "setup_runs.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
@@ -28,20 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kSite = "/srv/site";
-const std::string kSetup = kSite + "/setup";
 const std::string kTree = "/srv/tree";
 const std::string kWork = "/tmp/ZorvoInstall";
-const std::string kLog = "/tmp/setup.log";
 const std::string kCalls = "/srv/qvqadmin.calls";
-
-const char* const kQuestion = "Would you like to:\n"
-                              "1.  Wait 30 seconds for these processes to terminate\n"
-                              "2.  Quit the installation\n"
-                              "\nEnter a selection:  ";
-const char* const kRunning =
-    "\nThe following processes are running.\nThe installer can not continue until these "
-    "terminate:\n";
 
 std::string Mode(const std::string& path) {
     struct stat st {};
@@ -87,48 +75,9 @@ void WritePackage(const std::string& version = "new") {
     WriteFileText(kTree + "/pkg/lib/data.txt", version + "\n");
 }
 
-std::string Mksite() {
-    for (const std::string& p : {BinaryDir() + "/bin/mksite", SourceDir() + "/tools/mksite/mksite"})
-        if (fs::exists(p))
-            return p;
-    return "";
-}
-
-// Builds the install site from the package tree: extra mksite options, then
-// the tree and the site.
+// Builds the install site from the package tree with extra mksite options.
 void BuildSite(const std::vector<std::string>& options = {}) {
-    const std::string mksite = Mksite();
-    ASSERT_FALSE(mksite.empty()) << "no site builder";
-    fs::remove_all(kSite);
-    std::string command = mksite + " -q -p " + BinaryDir() + "/bin/setup";
-    for (const std::string& o : options)
-        command += " " + o;
-    command += " " + kTree + " " + kSite + " 2>/srv/mksite.err";
-    ASSERT_EQ(std::system(command.c_str()), 0)
-        << command << ": " << ReadFileText("/srv/mksite.err");
-}
-
-ChildResult RunSetup(std::vector<std::string> args, std::string_view input = {},
-                     bool asNobody = false, const char* lang = nullptr) {
-    return RunInChild(
-        [&] {
-            std::vector<const char*> argv;
-            if (asNobody)
-                argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-            argv.push_back(kSetup.c_str());
-            for (const std::string& a : args)
-                argv.push_back(a.c_str());
-            argv.push_back(nullptr);
-            if (lang)
-                setenv("LANG", lang, 1);
-            else
-                unsetenv("LANG");
-            if (chdir(kSite.c_str()) != 0)
-                _exit(126);
-            execv(argv[0], const_cast<char* const*>(argv.data()));
-            _exit(127);
-        },
-        input);
+    ::BuildSite(kTree, options);
 }
 
 // A package of an older installation at dir/Zorvo/qvxx, with a file of its own.
@@ -149,10 +98,6 @@ protected:
         InstallDiskStubs();
         WritePackage();
         BuildSite();
-    }
-    void TearDown() override {
-        for (pid_t pid : started_)
-            kill(pid, SIGKILL);
     }
 
     // Checks that the new package lies complete in app and the run ended
@@ -178,13 +123,9 @@ protected:
     }
 
     // Starts a copy of sleep under the given name.
-    pid_t StartProgram(const std::string& name) {
-        const pid_t pid = StartNamedSleep("/srv/bin/" + name, "300");
-        started_.push_back(pid);
-        return pid;
-    }
+    pid_t StartProgram(const std::string& name) { return programs_.Start(name); }
 
-    std::vector<pid_t> started_;
+    RunningPrograms programs_;
 };
 
 TEST_F(InstallRun, FreshInstallationToUsr) {
@@ -290,13 +231,11 @@ TEST_F(InstallRun, ATargetThatNamesThePreviousPlaceOtherwiseIsNoMove) {
 }
 
 TEST_F(InstallRun, NotRootInstallsNothingAndCleansUp) {
-    const ChildResult r = RunSetup({}, {}, true);
+    const ChildResult r = RunSetup({}, {}, nullptr, SetupUser::Nobody);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "....." // the copies of disks, the piece, its checksums, isize and tsize
-                     "nobody is logged in\nYou must become root to run setup\n"
-                     "...\n" // the clean-up
-                     "Nothing was installed: the installer must run as root. Run log: "
-                     "/tmp/setup.log\n");
+                         + SetupText(kTextNotRoot, "nobody", "setup") + "...\n" // the clean-up
+                         + Ending(SETUP_TEXT_REFUSED_NOT_ROOT));
     EXPECT_FALSE(fs::exists("/usr/Zorvo"));
     EXPECT_FALSE(fs::exists("/var/spool/Zorvo"));
     EXPECT_FALSE(fs::exists(kWork));
@@ -390,10 +329,8 @@ TEST_F(InstallRun, QuitAtTheProcessQuestionMovesAndInstallsNothing) {
     const pid_t pid = StartProgram("qvadmin");
     const ChildResult r = RunSetup({"install", "/opt"}, "2\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, std::string(kRunning) + "qvadmin ( " + std::to_string(pid) + " )\n\n" +
-                         kQuestion + "...\n" +
-                         "Nothing was installed: programs of the package are running. Run log: "
-                         "/tmp/setup.log\n");
+    EXPECT_EQ(r.out,
+              RunningQuestion("qvadmin", pid) + "...\n" + Ending(SETUP_TEXT_REFUSED_PROGRAMS));
     EXPECT_EQ(ReadFileText("/usr/Zorvo/qvxx/qvsf"), "#!/bin/sh\n# old\n");
     EXPECT_FALSE(fs::exists("/opt/Zorvo"));
     EXPECT_FALSE(fs::exists(kWork) || fs::is_symlink(kWork));
@@ -603,13 +540,9 @@ TEST_F(InstallRun, AWorkAreaDirectoryWithTrailingSlashesIsTakenAsItIs) {
 
 // --- Runs again, upgrades, and how a run ends -----------------------------------
 
-const std::string kSummary =
-    "Installed in /usr/Zorvo/qvxx: %d warning(s) in the run log /tmp/setup.log\n";
-
+// The summary of an installation in /usr with the count of warnings.
 std::string Summary(int warnings) {
-    char line[128];
-    std::snprintf(line, sizeof line, kSummary.c_str(), warnings);
-    return line;
+    return ::Summary("/usr/Zorvo/qvxx", warnings);
 }
 
 // What an installation leaves on the host, entry by entry below the places
@@ -738,10 +671,10 @@ TEST_F(InstallRun, ALinkNameHoldingAnythingButALinkStillFails) {
     const std::size_t at = log.rfind("/ln  -s /usr/Zorvo/qvxx/OmbrinD /usr/sbin/OmbrinD");
     ASSERT_NE(at, std::string::npos) << log;
     const std::size_t start = log.rfind('\n', at) + 1;
-    EXPECT_TRUE(r.out.ends_with(".\nERROR: exit status 1\n"
-                                "The installation stopped: this command failed:\n  " +
-                                log.substr(start, log.find('\n', at) - start) +
-                                "\nSee the run log /tmp/setup.log\n"))
+    EXPECT_TRUE(r.out.ends_with(".\nERROR: exit status 1\n" +
+                                SetupText(SETUP_TEXT_FAILED_COMMAND,
+                                          log.substr(start, log.find('\n', at) - start).c_str(),
+                                          kLog.c_str())))
         << r.out;
     EXPECT_EQ(log.find("rm -f /usr/sbin/OmbrinD"), std::string::npos) << "nothing was removed";
 }
@@ -766,9 +699,7 @@ TEST_F(InstallRun, QuittingAtACheckpsLineSaysTheInstallationIsIncomplete) {
     StartProgram("qvadmin");
     const ChildResult r = RunSetup({}, "2\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.ends_with("...\nThe installation stopped before its end: programs of the "
-                                "package are running. Run log: /tmp/setup.log\n"))
-        << r.out;
+    EXPECT_TRUE(r.out.ends_with("...\n" + Ending(SETUP_TEXT_STOPPED_PROGRAMS))) << r.out;
     EXPECT_TRUE(fs::exists("/usr/Zorvo/qvxx/qvrqvxxtty"));
     EXPECT_FALSE(fs::exists("/usr/Zorvo/qvxx/qvsf"));
 }
@@ -790,7 +721,7 @@ TEST_F(InstallRun, TheQuestionTakesTheLettersOfItsPromptInTheUsersLanguage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.lang ? c.lang : "unset") + " " + std::string(c.answer));
         WriteFileText("/usr/Zorvo/qvxx/qvsf", "#!/bin/sh\n# old\n", 0755);
-        const ChildResult r = RunSetup({}, c.answer, false, c.lang);
+        const ChildResult r = RunSetup({}, c.answer, c.lang);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(ReadFileText("/usr/Zorvo/qvxx/qvsf"),
                   c.goesOn ? "#!/bin/sh\n# new\n" : "#!/bin/sh\n# old\n");
@@ -1043,7 +974,7 @@ TEST(InstallSite, AWorkAreaThatReappearsStopsTheRun) {
     WriteFileText("/srv/emptysite/disks", "disks\nend_of_list\n");
     const ChildResult r = RunInChild([] {
         StartUpFor("/srv/emptysite");
-        ComList[30].pPath = "/srv/fake";
+        ComList[CMD_RM_TREE].pPath = "/srv/fake";
         installFromSite(kWork.c_str());
     });
     EXPECT_EQ(r.status, 1);

@@ -2,8 +2,8 @@
 // directory /srv/app inside the sandbox. Each list runs in a child process;
 // the results are looked for on disk, on the child's output and in the run
 // log /tmp/setup.log, whose command lines are compared byte for byte.
-#include "child.h"
-#include "setup.h"
+#include "runlog.h"
+#include "setup_runs.h"
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
 
@@ -36,17 +36,12 @@ namespace fs = std::filesystem;
 const std::string kWork = "/srv/work";
 const std::string kPkg = kWork + "/pkg";
 const std::string kApp = "/srv/app";
-const std::string kLog = "/tmp/setup.log";
 const std::string kScratch = "/tmp/setup.tmp";
 
 constexpr int kDone = 10; // the child's status when the list ran to its end
 constexpr int kQuit = 11; // the child's status when a checkps line quit
 
 char setupName[] = "setup";
-
-// Entries of the command table.
-constexpr int CHGRP = 4, CHMOD = 5, CHOWN = 6, CP = 9, CPR = 10, LN = 17, MV = 25, MKDIR = 26,
-              TOUCH = 35, SED = 40;
 
 mode_t ModeOf(const std::string& path) {
     struct stat st;
@@ -58,19 +53,13 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-// The line the run log shows for entry n with the caller's arguments.
-std::string Cmd(int n, const std::string& args) {
-    return std::string(ComList[31].pPath) + "/sh -c \"" + ComList[n].pPath + "/" +
-           ComList[n].pCommand + " " + ComList[n].pFlags + " " + args + "\n";
-}
-
 std::string CopyLine(const std::string& file) {
-    return Cmd(CP, kPkg + "/" + file + " " + kApp);
+    return LoggedCommand(CMD_CP, kPkg + "/" + file + " " + kApp);
 }
 
 std::string SedLine(const std::string& script, const std::string& file) {
-    return Cmd(SED,
-               script + " " + kApp + "/" + file + " >> " + kScratch + " 2>> " + kLog + " && :");
+    return LoggedCommand(CMD_SED, script + " " + kApp + "/" + file + " >> " + kScratch + " 2>> " +
+                                      kLog + " && :");
 }
 
 std::string Warning(int line, const std::string& text) {
@@ -137,10 +126,12 @@ TEST_F(PkgList, CopiesTouchesAndSkipsComments) {
     const std::vector<Case> cases = {
         {"c data.txt\n", CopyLine("data.txt"), kApp + "/data.txt", "data\n"},
         {"c bin/x\n", CopyLine("bin/x"), kApp + "/x", "x\n"},
-        {"dir share\n", Cmd(CPR, kPkg + "/share " + kApp), kApp + "/share/readme", "readme\n"},
-        {"dirto share /srv/other/docs\n", Cmd(CPR, kPkg + "/share /srv/other/docs"),
-         "/srv/other/docs/readme", "readme\n"},
-        {"t stamp\n", Cmd(TOUCH, kApp + "/stamp"), kApp + "/stamp", ""},
+        {"dir share\n", LoggedCommand(CMD_CP_TREE, kPkg + "/share " + kApp), kApp + "/share/readme",
+         "readme\n"},
+        {"dirto share /srv/other/docs\n",
+         LoggedCommand(CMD_CP_TREE, kPkg + "/share /srv/other/docs"), "/srv/other/docs/readme",
+         "readme\n"},
+        {"t stamp\n", LoggedCommand(CMD_TOUCH, kApp + "/stamp"), kApp + "/stamp", ""},
         // A word that is no command copies its operand; "#" is a comment only
         // when it stands alone.
         {"install data.txt\n", CopyLine("data.txt"), kApp + "/data.txt", "data\n"},
@@ -183,27 +174,29 @@ TEST_F(PkgList, AttributesAddressTheOperandInTheApplicationDirectory) {
         return stat(path.c_str(), &st) == 0 ? st.st_gid : 0;
     };
     const std::vector<Case> cases = {
-        {"c tool mode 751\n", Cmd(CHMOD, "751 " + tool), [&] { EXPECT_EQ(ModeOf(tool), 0751u); }},
-        {"c tool owner nobody\n", Cmd(CHOWN, "-R nobody " + tool),
+        {"c tool mode 751\n", LoggedCommand(CMD_CHMOD, "751 " + tool),
+         [&] { EXPECT_EQ(ModeOf(tool), 0751u); }},
+        {"c tool owner nobody\n", LoggedCommand(CMD_CHOWN, "-R nobody " + tool),
          [&] { EXPECT_EQ(owner(tool), uid); }},
-        {"c tool group nogroup\n", Cmd(CHGRP, "-R nogroup " + tool),
+        {"c tool group nogroup\n", LoggedCommand(CMD_CHGRP, "-R nogroup " + tool),
          [&] { EXPECT_EQ(groupOf(tool), gid); }},
-        {"c tool link /srv/links/tool\n", Cmd(LN, "-s " + tool + " /srv/links/tool"),
+        {"c tool link /srv/links/tool\n", LoggedCommand(CMD_LN, "-s " + tool + " /srv/links/tool"),
          [&] { EXPECT_EQ(fs::read_symlink("/srv/links/tool"), tool); }},
-        {"c tool name qvtool\n", Cmd(MV, tool + " " + kApp + "/qvtool"),
+        {"c tool name qvtool\n", LoggedCommand(CMD_MV, tool + " " + kApp + "/qvtool"),
          [&] {
              EXPECT_FALSE(Exists(tool));
              EXPECT_EQ(ModeOf(kApp + "/qvtool"), 0755u);
          }},
         // Pairs in order; an unknown key is dropped with its value.
         {"c tool colour blue mode 700 owner nobody\n",
-         Cmd(CHMOD, "700 " + tool) + Cmd(CHOWN, "-R nobody " + tool),
+         LoggedCommand(CMD_CHMOD, "700 " + tool) + LoggedCommand(CMD_CHOWN, "-R nobody " + tool),
          [&] {
              EXPECT_EQ(ModeOf(tool), 0700u);
              EXPECT_EQ(owner(tool), uid);
          }},
         // A key without a value does nothing.
-        {"c tool mode 700 owner\n", Cmd(CHMOD, "700 " + tool), [&] { EXPECT_EQ(owner(tool), 0u); }},
+        {"c tool mode 700 owner\n", LoggedCommand(CMD_CHMOD, "700 " + tool),
+         [&] { EXPECT_EQ(owner(tool), 0u); }},
         {"c tool mode\n", "", [&] { EXPECT_EQ(ModeOf(tool), 0755u); }},
     };
     for (const Case& c : cases) {
@@ -220,8 +213,8 @@ TEST_F(PkgList, AttributesAddressTheOperandInTheApplicationDirectory) {
 TEST_F(PkgList, ALinkOfAnEarlierRunIsReplacedAnythingElseStays) {
     const std::string tool = kApp + "/tool";
     const std::string name = "/srv/links/tool";
-    const std::string ln = Cmd(LN, "-s " + tool + " " + name);
-    const std::string rm = Cmd(CMD_RM, name);
+    const std::string ln = LoggedCommand(CMD_LN, "-s " + tool + " " + name);
+    const std::string rm = LoggedCommand(CMD_RM, name);
     const struct {
         const char* what;
         std::function<void()> plant;
@@ -264,7 +257,7 @@ TEST_F(PkgList, DirtoIntoAnExistingTreeUpdatesIt) {
     fs::create_directories("/srv/doc");
     ChildResult r = Run("dirto share " + dest + "\n");
     EXPECT_EQ(r.status, kDone);
-    EXPECT_EQ(Log(), Cmd(CPR, kPkg + "/share " + dest));
+    EXPECT_EQ(Log(), LoggedCommand(CMD_CP_TREE, kPkg + "/share " + dest));
     EXPECT_EQ(ReadFileText(dest + "/readme"), "readme\n");
 
     // A second run: the tree is there and holds an older readme.
@@ -272,7 +265,7 @@ TEST_F(PkgList, DirtoIntoAnExistingTreeUpdatesIt) {
     WriteFileText(dest + "/only-old", "old\n");
     r = Run("dirto share " + dest + "\n");
     EXPECT_EQ(r.status, kDone);
-    EXPECT_EQ(Log(), Cmd(CPR, kPkg + "/share/. " + dest));
+    EXPECT_EQ(Log(), LoggedCommand(CMD_CP_TREE, kPkg + "/share/. " + dest));
     EXPECT_EQ(ReadFileText(dest + "/readme"), "readme\n");
     EXPECT_FALSE(Exists(dest + "/share")) << "no copy nested inside the tree";
     EXPECT_EQ(ReadFileText(dest + "/only-old"), "old\n");
@@ -282,7 +275,7 @@ TEST_F(PkgList, TheCopyLandsUnderItsLastNameButAttributesGoToTheWholePath) {
     // A/bin/x exists: it gets the mode, the copy A/x keeps the package's.
     ChildResult r = Run("c bin/x mode 755\n", {}, [] { WriteFileText(kApp + "/bin/x", "old\n"); });
     EXPECT_EQ(r.status, kDone);
-    EXPECT_EQ(Log(), CopyLine("bin/x") + Cmd(CHMOD, "755 " + kApp + "/bin/x"));
+    EXPECT_EQ(Log(), CopyLine("bin/x") + LoggedCommand(CMD_CHMOD, "755 " + kApp + "/bin/x"));
     EXPECT_EQ(ReadFileText(kApp + "/x"), "x\n");
     EXPECT_EQ(ModeOf(kApp + "/x"), 0644u);
     EXPECT_EQ(ModeOf(kApp + "/bin/x"), 0755u);
@@ -292,7 +285,9 @@ TEST_F(PkgList, TheCopyLandsUnderItsLastNameButAttributesGoToTheWholePath) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "..ERROR: exit status 1\n");
     const std::string log = Log();
-    EXPECT_EQ(log.rfind(CopyLine("bin/x") + Cmd(CHMOD, "755 " + kApp + "/bin/x"), 0), 0u) << log;
+    EXPECT_EQ(log.rfind(CopyLine("bin/x") + LoggedCommand(CMD_CHMOD, "755 " + kApp + "/bin/x"), 0),
+              0u)
+        << log;
     EXPECT_TRUE(log.ends_with("\nERROR: exit status 1\n")) << log;
     EXPECT_FALSE(Exists(kApp + "/after"));
 }
@@ -325,11 +320,11 @@ TEST_F(PkgList, FailingCopiesTouchesAndDirectoriesAreWarnings) {
     };
     const std::vector<Case> cases = {
         {"c missing.dat\n", CopyLine("missing.dat"), {}},
-        {"dir nodir\n", Cmd(CPR, kPkg + "/nodir " + kApp), {}},
-        {"dirto nodir /srv/x\n", Cmd(CPR, kPkg + "/nodir /srv/x"), {}},
-        {"t nodir/stamp\n", Cmd(TOUCH, kApp + "/nodir/stamp"), {}},
+        {"dir nodir\n", LoggedCommand(CMD_CP_TREE, kPkg + "/nodir " + kApp), {}},
+        {"dirto nodir /srv/x\n", LoggedCommand(CMD_CP_TREE, kPkg + "/nodir /srv/x"), {}},
+        {"t nodir/stamp\n", LoggedCommand(CMD_TOUCH, kApp + "/nodir/stamp"), {}},
         // A file in the way of the directory: the mode is not applied.
-        {"newdir plain/spool mode 777\n", Cmd(MKDIR, kApp + "/plain/spool"),
+        {"newdir plain/spool mode 777\n", LoggedCommand(CMD_MKDIR, kApp + "/plain/spool"),
          [] { WriteFileText(kApp + "/plain", ""); }},
     };
     for (const Case& c : cases) {
@@ -338,7 +333,8 @@ TEST_F(PkgList, FailingCopiesTouchesAndDirectoriesAreWarnings) {
         EXPECT_EQ(r.status, kDone);
         const std::string log = Log();
         EXPECT_EQ(log.rfind(c.log, 0), 0u) << log;
-        EXPECT_TRUE(log.ends_with("WARNING_MSG: exit status 1\n" + Cmd(TOUCH, kApp + "/after")))
+        EXPECT_TRUE(log.ends_with("WARNING_MSG: exit status 1\n" +
+                                  LoggedCommand(CMD_TOUCH, kApp + "/after")))
             << log;
         EXPECT_EQ(r.out, "..");
         EXPECT_TRUE(Exists(kApp + "/after"));
@@ -356,7 +352,7 @@ TEST_F(PkgList, MarksApplyTheirAttributesOnlyToExistingEntries) {
 
         r = Run(line, {}, [] { WriteFileText(kApp + "/config.dat", "c\n"); });
         EXPECT_EQ(r.status, kDone);
-        EXPECT_EQ(Log(), Cmd(CHMOD, "600 " + kApp + "/config.dat"));
+        EXPECT_EQ(Log(), LoggedCommand(CMD_CHMOD, "600 " + kApp + "/config.dat"));
         EXPECT_EQ(ModeOf(kApp + "/config.dat"), 0600u);
     }
 }
@@ -372,9 +368,11 @@ TEST_F(PkgList, NewdirMakesMissingDirectoriesOnly) {
 
     r = Run("newdir spool/qvxx mode 777\nnewdir work\n");
     EXPECT_EQ(r.status, kDone);
-    EXPECT_EQ(Log(), Cmd(MKDIR, kApp + "/spool/qvxx") + Cmd(CHMOD, "775 " + kApp + "/spool/qvxx") +
-                         Cmd(CHMOD, "777 " + kApp + "/spool/qvxx") + Cmd(MKDIR, kApp + "/work") +
-                         Cmd(CHMOD, "775 " + kApp + "/work"));
+    EXPECT_EQ(Log(), LoggedCommand(CMD_MKDIR, kApp + "/spool/qvxx") +
+                         LoggedCommand(CMD_CHMOD, "775 " + kApp + "/spool/qvxx") +
+                         LoggedCommand(CMD_CHMOD, "777 " + kApp + "/spool/qvxx") +
+                         LoggedCommand(CMD_MKDIR, kApp + "/work") +
+                         LoggedCommand(CMD_CHMOD, "775 " + kApp + "/work"));
     EXPECT_EQ(ModeOf(kApp + "/spool/qvxx"), 0777u);
     EXPECT_EQ(ModeOf(kApp + "/work"), 0775u);
 }
@@ -481,8 +479,8 @@ TEST_F(PkgList, ConditionsChainAndFollowTextOrder) {
     EXPECT_TRUE(Exists(kApp + "/e"));
     EXPECT_EQ(ModeOf(kApp + "/e"), 0600u);
     EXPECT_FALSE(Exists(kApp + "/g"));
-    EXPECT_EQ(Log(),
-              CopyLine("a") + CopyLine("b") + CopyLine("e") + Cmd(CHMOD, "600 " + kApp + "/e"));
+    EXPECT_EQ(Log(), CopyLine("a") + CopyLine("b") + CopyLine("e") +
+                         LoggedCommand(CMD_CHMOD, "600 " + kApp + "/e"));
 }
 
 // ---------------------------------------------------------------------------
@@ -511,9 +509,9 @@ TEST_F(PkgList, SedInALaterPairTakesOneWord) {
     const ChildResult r = Run("c conf mode 751 sed s/OLD/NEW/g owner nobody\n");
     EXPECT_EQ(r.status, kDone);
     EXPECT_EQ(r.out, "....");
-    EXPECT_EQ(Log(), CopyLine("conf") + Cmd(CHMOD, "751 " + kApp + "/conf") +
+    EXPECT_EQ(Log(), CopyLine("conf") + LoggedCommand(CMD_CHMOD, "751 " + kApp + "/conf") +
                          SedLine("s/OLD/NEW/g", "conf") +
-                         Cmd(CHOWN, "-R nobody " + kApp + "/conf"));
+                         LoggedCommand(CMD_CHOWN, "-R nobody " + kApp + "/conf"));
     EXPECT_EQ(ReadFileText(kApp + "/conf"), "path=NEW/a\nname=NEW\nc/d\n");
     // The edited file keeps its permission bits.
     EXPECT_EQ(ModeOf(kApp + "/conf"), 0751u);
@@ -575,9 +573,9 @@ TEST_F(PkgList, ContinuedLinesSplitAtTheContinuation) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(ModeOf(kApp + "/tool"), 0700u);
     const std::string log = Log();
-    EXPECT_EQ(log.rfind(CopyLine("tool") + Cmd(CHMOD, "700 " + kApp + "/tool") +
-                            Cmd(CHOWN, "-R nobody " + kApp + "/tool") + CopyLine("conf") +
-                            SedLine("s/OLD/NEW/g    s/c\\/d/x/", "conf"),
+    EXPECT_EQ(log.rfind(CopyLine("tool") + LoggedCommand(CMD_CHMOD, "700 " + kApp + "/tool") +
+                            LoggedCommand(CMD_CHOWN, "-R nobody " + kApp + "/tool") +
+                            CopyLine("conf") + SedLine("s/OLD/NEW/g    s/c\\/d/x/", "conf"),
                         0),
               0u)
         << log;
@@ -615,7 +613,7 @@ TEST_F(PkgList, NulBytesEndOnlyTheirOwnLineAndLinesUpToTheLimitFit) {
                               "t stamp\n");
     EXPECT_EQ(r.status, kDone);
     EXPECT_EQ(Log(), CopyLine("data.txt") + CopyLine("tool") + CopyLine("conf") +
-                         Cmd(TOUCH, kApp + "/stamp"));
+                         LoggedCommand(CMD_TOUCH, kApp + "/stamp"));
     EXPECT_EQ(ModeOf(kApp + "/data.txt"), 0644u);
 
     // 511 characters fit, with or without a line feed at the end of the list;
@@ -701,10 +699,10 @@ TEST_F(PkgList, AFailedCopyBackOfAnEditEndsTheRun) {
     WriteFileText("/srv/fakecp/cp",
                   "#!/bin/sh\ncase \"$*\" in *setup.tmp*) exit 1 ;; esac\nexec /bin/cp \"$@\"\n",
                   0755);
-    const char* const real = ComList[CP].pPath;
-    ComList[CP].pPath = "/srv/fakecp";
+    const char* const real = ComList[CMD_CP].pPath;
+    ComList[CMD_CP].pPath = "/srv/fakecp";
     const ChildResult r = Run("c conf sed s/OLD/NEW/\nt after\n");
-    ComList[CP].pPath = real;
+    ComList[CMD_CP].pPath = real;
     EXPECT_EQ(r.status, 1);
     const std::string error =
         "ERROR: cannot copy the edited /srv/app/conf back from /tmp/setup.tmp: the edit is lost\n";
@@ -741,17 +739,9 @@ TEST_F(PkgList, BatWritesALauncherThatRunsTheProgram) {
 // ---------------------------------------------------------------------------
 // Running programs.
 
-const char* const kRunning =
-    "\nThe following processes are running.\nThe installer can not continue until these "
-    "terminate:\n";
-const char* const kQuestion = "Would you like to:\n"
-                              "1.  Wait 30 seconds for these processes to terminate\n"
-                              "2.  Quit the installation\n"
-                              "\nEnter a selection:  ";
-
 // The question about the running program pid.
 std::string Question(pid_t pid) {
-    return kRunning + ("qvadmin ( " + std::to_string(pid) + " )\n\n") + kQuestion;
+    return RunningQuestion("qvadmin", pid);
 }
 
 // A copy of sleep running as /srv/bin/qvadmin for the given seconds; reaped

@@ -2,8 +2,7 @@
 // the /usr link of a fresh installation, the print-subsystem file and the
 // printconf link of the queue scripts. Stub lpd, cupsd and whoami in
 // /usr/sbin stand for the host's tools.
-#include "child.h"
-#include "setup.h"
+#include "setup_runs.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/TextMenu.h>
@@ -22,21 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int CMD_CUPSD = 11;
-constexpr int CMD_WHOAMI = 37;
-constexpr int CMD_LPD = 43;
-
 char testerName[] = "tester";
 char target[] = "/srv/target";
 char appDir[] = "/srv/target/Zorvo/qvxx";
 
-const std::string kText35 = "nobody is logged in\nYou must become root to run tester\n";
-const std::string kText62 =
-    "\nIf you currently have Zorvo printer software installed that uses OmbrinD\n"
-    "print daemon, you must delete all your Zorvo print queues prior to installing\n"
-    "this package.\n"
-    "\nNOTE: OmbrinD is located in <install directory>/Zorvo/qvxx\n";
-const std::string kText63 = "\nDo You want to continue with the installation? [yn] ";
+const std::string kText35 = SetupText(kTextNotRoot, "nobody", "tester");
+const std::string kText62 = SetupText(kTextOlderDaemon, "Zorvo", "Zorvo", "Zorvo", "qvxx");
+const std::string kText63 = SetupText(kTextGoOnQuestion);
 
 // A shell script in /usr/sbin as the tool of entry n.
 void StubTool(int n, const std::string& body) {
@@ -128,8 +119,7 @@ TEST_F(Readiness, AUserNameThatCannotBeHadIsRefusedAsTheUserId) {
     StubTool(CMD_WHOAMI, "exit 0\n"); // prints no name
     const ChildResult r = Ready();
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "User ID:  0 is logged in\nYou must become root to run tester\n"
-                     "[result 0 flag 1]");
+    EXPECT_EQ(r.out, SetupText(kTextNotRoot, "User ID:  0", "tester") + "[result 0 flag 1]");
 }
 
 TEST_F(Readiness, RootWithoutAnOlderDaemonGoesOnSilently) {

@@ -2,7 +2,7 @@
 // once started directly where the runner can and once through the shell,
 // must leave the same run log, the same output and the same status. A
 // recording sh in front of the real one shows which way each run went.
-#include "../../lib/SysCmd/runner_private.h" // the switch of the direct start
+#include "SysCmd/runner_private.h" // the switch of the direct start
 #include "child.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
@@ -136,41 +136,45 @@ protected:
 
 TEST_F(DirectStartTest, BothWaysLeaveTheSameLogOutputAndStatus) {
     const Case cases[] = {
-        {"output into the log", 3, SYSCMD_WARN, "/etc/hostname", nullptr, true, true, false},
-        {"a failing tool, warned", 3, SYSCMD_WARN, "/zv/missing", nullptr, true, true, false},
-        {"a failing tool, fatal", 3, SYSCMD_FATAL, "/zv/missing", nullptr, true, true, false},
-        {"both streams and a status", 3, SYSCMD_WARN, "x", kStubs, true, true, false},
-        {"quiet", 3, SYSCMD_QUIET, "/zv/missing", nullptr, true, true, false},
-        {"logged with the log off", 3, SYSCMD_WARN, "/zv/missing", nullptr, false, true, false},
-        {"unlogged, onto the terminal", -3, SYSCMD_WARN, "/zv/missing", nullptr, true, true, false},
-        {"another mode, no redirection", 3, 7, "/etc/hostname", nullptr, true, true, false},
-        {"flags and several words", 26, SYSCMD_WARN, "/tmp/zv/a /tmp/zv/b  /tmp/zv/c", nullptr,
-         true, true, false},
-        {"the environment the shell hands on", 13, SYSCMD_WARN,
+        {"output into the log", CMD_CAT, SYSCMD_WARN, "/etc/hostname", nullptr, true, true, false},
+        {"a failing tool, warned", CMD_CAT, SYSCMD_WARN, "/zv/missing", nullptr, true, true, false},
+        {"a failing tool, fatal", CMD_CAT, SYSCMD_FATAL, "/zv/missing", nullptr, true, true, false},
+        {"both streams and a status", CMD_CAT, SYSCMD_WARN, "x", kStubs, true, true, false},
+        {"quiet", CMD_CAT, SYSCMD_QUIET, "/zv/missing", nullptr, true, true, false},
+        {"logged with the log off", CMD_CAT, SYSCMD_WARN, "/zv/missing", nullptr, false, true,
+         false},
+        {"unlogged, onto the terminal", -CMD_CAT, SYSCMD_WARN, "/zv/missing", nullptr, true, true,
+         false},
+        {"another mode, no redirection", CMD_CAT, 7, "/etc/hostname", nullptr, true, true, false},
+        {"flags and several words", CMD_MKDIR, SYSCMD_WARN, "/tmp/zv/a /tmp/zv/b  /tmp/zv/c",
+         nullptr, true, true, false},
+        {"the environment the shell hands on", CMD_ECHO, SYSCMD_WARN,
          "PWD PPID OPTIND IFS ZV-DROPPED HOME", kStubs, true, true, false},
-        {"the whole environment", 12, SYSCMD_WARN, "", kStubs, true, true, true},
-        {"killed by a signal", 5, SYSCMD_WARN, "x", kStubs, true, true, false},
-        {"killed by its own SIGINT", 6, SYSCMD_FATAL, "x", kStubs, true, true, false},
-        {"a script without interpreter line", 4, SYSCMD_WARN, "a b", kStubs, true, false, false},
-        {"a tool that cannot be run", 35, SYSCMD_WARN, "x", kStubs, true, false, false},
-        {"a tool that is not there", 29, SYSCMD_FATAL, "x", "/opt/none", true, false, false},
-        {"a pattern for the shell", 3, SYSCMD_WARN, "/etc/host*", nullptr, true, false, false},
-        {"a quoted word", 3, SYSCMD_WARN, "'/etc/hostname'", nullptr, true, false, false},
-        {"a variable", 3, SYSCMD_WARN, "$HOME", nullptr, true, false, false},
-        {"a redirection of the caller", -3, SYSCMD_QUIET, "/etc/hostname >/dev/null", nullptr, true,
-         false, false},
-        {"the caller's output appended to a file", -3, SYSCMD_FATAL,
+        {"the whole environment", CMD_ID, SYSCMD_WARN, "", kStubs, true, true, true},
+        {"killed by a signal", CMD_CHMOD, SYSCMD_WARN, "x", kStubs, true, true, false},
+        {"killed by its own SIGINT", CMD_CHOWN, SYSCMD_FATAL, "x", kStubs, true, true, false},
+        {"a script without interpreter line", CMD_CHGRP, SYSCMD_WARN, "a b", kStubs, true, false,
+         false},
+        {"a tool that cannot be run", CMD_TOUCH, SYSCMD_WARN, "x", kStubs, true, false, false},
+        {"a tool that is not there", CMD_RM, SYSCMD_FATAL, "x", "/opt/none", true, false, false},
+        {"a pattern for the shell", CMD_CAT, SYSCMD_WARN, "/etc/host*", nullptr, true, false,
+         false},
+        {"a quoted word", CMD_CAT, SYSCMD_WARN, "'/etc/hostname'", nullptr, true, false, false},
+        {"a variable", CMD_CAT, SYSCMD_WARN, "$HOME", nullptr, true, false, false},
+        {"a redirection of the caller", -CMD_CAT, SYSCMD_QUIET, "/etc/hostname >/dev/null", nullptr,
+         true, false, false},
+        {"the caller's output appended to a file", -CMD_CAT, SYSCMD_FATAL,
          "/etc/hostname  >> /tmp/zvdirect.out", nullptr, true, true, false},
-        {"the caller's output into a file", -3, SYSCMD_WARN, "x > /tmp/zvdirect.out", kStubs, true,
-         true, false},
-        {"the caller's file, the tool killed", -5, SYSCMD_WARN, "x >> /tmp/zvdirect.out", kStubs,
+        {"the caller's output into a file", -CMD_CAT, SYSCMD_WARN, "x > /tmp/zvdirect.out", kStubs,
          true, true, false},
-        {"the caller's file cannot be made", -3, SYSCMD_WARN, "/etc/hostname > /zv/missing/out",
-         nullptr, true, false, false},
-        {"the caller's redirection glued to its target", -3, SYSCMD_WARN,
+        {"the caller's file, the tool killed", -CMD_CHMOD, SYSCMD_WARN, "x >> /tmp/zvdirect.out",
+         kStubs, true, true, false},
+        {"the caller's file cannot be made", -CMD_CAT, SYSCMD_WARN,
+         "/etc/hostname > /zv/missing/out", nullptr, true, false, false},
+        {"the caller's redirection glued to its target", -CMD_CAT, SYSCMD_WARN,
          "/etc/hostname >/tmp/zvdirect.out", nullptr, true, false, false},
-        {"an assignment", 3, SYSCMD_WARN, "X=1", nullptr, true, false, false},
-        {"a home directory", 3, SYSCMD_WARN, "~/x", nullptr, true, false, false},
+        {"an assignment", CMD_CAT, SYSCMD_WARN, "X=1", nullptr, true, false, false},
+        {"a home directory", CMD_CAT, SYSCMD_WARN, "~/x", nullptr, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,14 +199,15 @@ TEST_F(DirectStartTest, BothWaysLeaveTheSameLogOutputAndStatus) {
 // A few of the runs above with what they must show, so that both ways
 // cannot agree on something wrong.
 TEST_F(DirectStartTest, DirectRunsShowWhatTheShellWouldHaveShown) {
-    const Case env = {"env", 13, SYSCMD_WARN, "PWD PPID OPTIND IFS", kStubs, true, true, false};
+    const Case env = {"env",  CMD_ECHO, SYSCMD_WARN, "PWD PPID OPTIND IFS",
+                      kStubs, true,     true,        false};
     const Outcome r = RunCase(env, true);
     EXPECT_EQ(r.child.out, ".[0]");
     EXPECT_EQ(r.log, "initializing system\n"
                      "/usr/bin/sh -c \"/opt/stub/echo   PWD PPID OPTIND IFS\n"
                      "/opt/stub/work\n<pid>\n1\n \t\n\n");
 
-    const Case killed = {"killed", 5, SYSCMD_WARN, "x", kStubs, true, true, false};
+    const Case killed = {"killed", CMD_CHMOD, SYSCMD_WARN, "x", kStubs, true, true, false};
     const Outcome k = RunCase(killed, true);
     EXPECT_EQ(k.child.out, ".[143]");
     EXPECT_EQ(k.log, "initializing system\n"
@@ -211,15 +216,15 @@ TEST_F(DirectStartTest, DirectRunsShowWhatTheShellWouldHaveShown) {
                      "Terminated\n"
                      "WARNING_MSG: exit status 143\n");
 
-    const Case appended = {"appended", -3,   SYSCMD_FATAL, "x >> /tmp/zvdirect.out",
-                           kStubs,     true, true,         false};
+    const Case appended = {"appended", -CMD_CAT, SYSCMD_FATAL, "x >> /tmp/zvdirect.out",
+                           kStubs,     true,     true,         false};
     const Outcome a = RunCase(appended, true);
     EXPECT_EQ(a.child.status, 1);
     EXPECT_EQ(a.file, "before\nout\n");
     EXPECT_EQ(a.child.err, "err\n"); // standard error stays on the terminal
     EXPECT_EQ(a.child.out, "ERROR: exit status 3\n");
 
-    const Case missing = {"missing", 29, SYSCMD_WARN, "x", "/opt/none", true, false, false};
+    const Case missing = {"missing", CMD_RM, SYSCMD_WARN, "x", "/opt/none", true, false, false};
     const Outcome m = RunCase(missing, true);
     EXPECT_EQ(m.child.out, ".[127]");
     EXPECT_EQ(m.log, "initializing system\n"

@@ -3,8 +3,7 @@
 // running programs and the language of its texts. Stub df and du in /usr/sbin
 // (searched first) report the sizes; named copies of sleep stand for the
 // package's programs.
-#include "child.h"
-#include "setup.h"
+#include "setup_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -25,49 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kSite = "/srv/site";
-const std::string kSetup = kSite + "/setup";
-
 // The English texts the installer shows here.
-const char* const kText3 = "ERROR: couldn't open %s";
-const char* const kText49 =
-    "There isn't enough space in %s to perform the installation activities. The temporary work "
-    "area should be at least %e bytes. Restart the installation procedure using a work area that "
-    "has enough space. \nie: 1. Use /new_work_area_path in place of /tmp\n    2. Run `setup "
-    "/new_work_area_path`\n";
-const char* const kText55 =
-    "There isn't enough space in %s to perform the installation activities. The install area "
-    "should be at least %e bytes. Restart the installation procedure using an install area that "
-    "has enough space. \nie: 1. Use /new_install_path in place of the default location\n    2. "
-    "Run 'setup install /new_install_path'\n";
-const char* const kText56 =
-    "There isn't enough space to perform the installation activities. As you are using a "
-    "working directory, %s on the same partition as the install directory you have selected, %s "
-    "this install requires %e bytes free. Please re-run the install specifing a different "
-    "location for a working directory or install directory. Please see the readme if you need "
-    "help with the syntax.";
-const char* const kText65 =
-    "Could not determine how much space needed for install, missing isize.\n";
-// The last line of a run that installed nothing.
-const std::string kNoSpace =
-    "Nothing was installed: there is not enough free space. Run log: /tmp/setup.log\n";
-const std::string kNoSizeFile = "Nothing was installed: a size file of the install site is "
-                                "missing. Run log: /tmp/setup.log\n";
-const std::string kProgramsRun =
-    "Nothing was installed: programs of the package are running. Run log: /tmp/setup.log\n";
-const char* const kQuestion = "Would you like to:\n"
-                              "1.  Wait 30 seconds for these processes to terminate\n"
-                              "2.  Quit the installation\n"
-                              "\nEnter a selection:  ";
-const char* const kRunning =
-    "\nThe following processes are running.\nThe installer can not continue until these "
-    "terminate:\n";
-
-template <typename... A> std::string Format(const char* fmt, A... args) {
-    char buf[2048];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
+const std::string kNoSpace = Ending(SETUP_TEXT_REFUSED_SPACE);
+const std::string kNoSizeFile = Ending(SETUP_TEXT_REFUSED_SIZE_FILE);
+const std::string kProgramsRun = Ending(SETUP_TEXT_REFUSED_PROGRAMS);
 
 // A disk-free report per path prefix: the longest prefix of the asked path
 // that has an entry answers with its file system name and available space.
@@ -112,15 +72,8 @@ struct Disks {
 // An install site of a package without files (tools/mksite), with the given
 // size files in place of those the site builder writes.
 void MakeSite(const char* isize = "100\n", const char* tsize = "200\n") {
-    fs::remove_all(kSite);
     WriteFileText("/srv/emptypkg/pkg/pkg.list", "# no files\n");
-    std::string mksite = BinaryDir() + "/bin/mksite";
-    if (!fs::exists(mksite))
-        mksite = SourceDir() + "/tools/mksite/mksite";
-    const std::string command = mksite + " -q -p " + BinaryDir() + "/bin/setup /srv/emptypkg " +
-                                kSite + " 2>/srv/mksite.err";
-    ASSERT_EQ(std::system(command.c_str()), 0)
-        << command << ": " << ReadFileText("/srv/mksite.err");
+    BuildSite("/srv/emptypkg");
     fs::remove(kSite + "/isize");
     fs::remove(kSite + "/tsize");
     if (isize)
@@ -136,26 +89,6 @@ Disks Roomy() {
     return d;
 }
 
-ChildResult RunSetup(std::vector<std::string> args, std::string_view input = {},
-                     const char* lang = nullptr) {
-    return RunInChild(
-        [&] {
-            std::vector<char*> argv{const_cast<char*>(kSetup.c_str())};
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            if (lang)
-                setenv("LANG", lang, 1);
-            else
-                unsetenv("LANG");
-            if (chdir(kSite.c_str()) != 0)
-                _exit(126);
-            execv(kSetup.c_str(), argv.data());
-            _exit(127);
-        },
-        input);
-}
-
 class SetupRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -163,24 +96,16 @@ protected:
         MakeSite();
         Roomy().Install();
     }
-    void TearDown() override {
-        for (pid_t pid : started_)
-            kill(pid, SIGKILL);
-    }
 
     // Starts a copy of sleep under the given name.
-    pid_t StartProgram(const std::string& name) {
-        const pid_t pid = StartNamedSleep("/srv/bin/" + name, "300");
-        started_.push_back(pid);
-        return pid;
-    }
+    pid_t StartProgram(const std::string& name) { return programs_.Start(name); }
 
     static void Stop(pid_t pid) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
 
-    std::vector<pid_t> started_;
+    RunningPrograms programs_;
 };
 
 TEST_F(SetupRun, VersionEndsTheRun) {
@@ -203,7 +128,7 @@ TEST_F(SetupRun, VersionAfterAWorkAreaDirectoryThatIsMadeFirst) {
 TEST_F(SetupRun, AWorkAreaThatCannotBeMadeEndsWithStatusTwo) {
     const ChildResult r = RunSetup({"/etc/passwd/work"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, ".\n" + Format(kText3, "/etc/passwd/work") + "\n\n")
+    EXPECT_EQ(r.out, ".\n" + SetupText(kTextCannotOpen, "/etc/passwd/work") + "\n\n")
         << "the dot of the logged mkdir, then the text on a line of its own";
 }
 
@@ -278,7 +203,8 @@ TEST_F(SetupRun, MissingSizeFilesRefuse) {
         MakeSite(isize, tsize);
         const ChildResult r = RunSetup({});
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, kText65 + kNoSizeFile) << "the text speaks of isize in both cases";
+        EXPECT_EQ(r.out, SetupText(kTextNoInstallSize) + kNoSizeFile)
+            << "the text speaks of isize in both cases";
     }
 }
 
@@ -292,7 +218,8 @@ TEST_F(SetupRun, OneFileSystemNeedsBothSizesTogether) {
         const ChildResult r = RunSetup({});
         EXPECT_EQ(r.status, 0);
         if (refused)
-            EXPECT_EQ(r.out, Format(kText56, "/tmp/ZorvoInstall", "/usr", 380.0) + "\n" + kNoSpace);
+            EXPECT_EQ(r.out, SetupText(kTextNoRoomShared, "/tmp/ZorvoInstall", "/usr", 380.0) +
+                                 "\n" + kNoSpace);
         else
             EXPECT_EQ(r.out.find("There isn't"), std::string::npos) << r.out;
     }
@@ -315,7 +242,8 @@ TEST_F(SetupRun, ReclaimableSpaceCountsOnOneFileSystem) {
     d.du["/usr/Zorvo/qvxx"] = 29;
     d.Install();
     r = RunSetup({}, "2\n");
-    EXPECT_EQ(r.out, Format(kText56, "/tmp/ZorvoInstall", "/usr", 380.0) + "\n" + kNoSpace)
+    EXPECT_EQ(r.out,
+              SetupText(kTextNoRoomShared, "/tmp/ZorvoInstall", "/usr", 380.0) + "\n" + kNoSpace)
         << "300 + 50 + 29 < 380";
 }
 
@@ -325,8 +253,8 @@ TEST_F(SetupRun, TwoFileSystemsAreCheckedApart) {
         long work, target;
         std::string out;
     } cases[] = {
-        {239, 1000, Format(kText49, "/tmp/ZorvoInstall", 240.0) + kNoSpace}, // T = 240
-        {240, 139, Format(kText55, "/opt", 140.0) + kNoSpace},               // I = 140
+        {239, 1000, SetupText(kTextNoRoomWork, "/tmp/ZorvoInstall", 240.0) + kNoSpace}, // T = 240
+        {240, 139, SetupText(kTextNoRoomTarget, "/opt", 140.0) + kNoSpace},             // I = 140
         {240, 140, ""},
     };
     for (const Case& c : cases) {
@@ -355,9 +283,10 @@ TEST_F(SetupRun, AFullTargetFileSystemRefuses) {
         const ChildResult r = RunSetup({"install", "/opt"});
         EXPECT_EQ(r.status, 0);
         if (refused)
-            EXPECT_EQ(r.out, Format(kText56, "/tmp/ZorvoInstall", "/opt", 380.0) + "\n" + kNoSpace);
+            EXPECT_EQ(r.out, SetupText(kTextNoRoomShared, "/tmp/ZorvoInstall", "/opt", 380.0) +
+                                 "\n" + kNoSpace);
         else
-            EXPECT_EQ(r.out, Format(kText55, "/opt", 140.0) + kNoSpace)
+            EXPECT_EQ(r.out, SetupText(kTextNoRoomTarget, "/opt", 140.0) + kNoSpace)
                 << "18 is not full, but too small";
     }
 }
@@ -369,7 +298,7 @@ TEST_F(SetupRun, AMissingTargetIsMeasuredAtTheRoot) {
     d.df["/var"] = {"varfs", 1000};
     d.Install();
     const ChildResult r = RunSetup({"install", "/var/new/place"});
-    EXPECT_EQ(r.out, Format(kText55, "/var/new/place", 140.0) + kNoSpace)
+    EXPECT_EQ(r.out, SetupText(kTextNoRoomTarget, "/var/new/place", 140.0) + kNoSpace)
         << "neither the target nor target/Zorvo exists: / is measured, not /var";
     const std::string asked = ReadFileText("/srv/stub/df.asked");
     EXPECT_EQ(asked.find("/var"), std::string::npos) << asked;
@@ -380,8 +309,7 @@ TEST_F(SetupRun, QuitAtTheProcessQuestion) {
     const pid_t pid = StartProgram("qvadmin");
     const ChildResult r = RunSetup({}, "2\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, std::string(kRunning) + "qvadmin ( " + std::to_string(pid) + " )\n\n" +
-                         kQuestion + "...\n" + kProgramsRun);
+    EXPECT_EQ(r.out, RunningQuestion("qvadmin", pid) + "...\n" + kProgramsRun);
 }
 
 TEST_F(SetupRun, EndOfInputAtTheProcessQuestionQuits) {
@@ -389,15 +317,13 @@ TEST_F(SetupRun, EndOfInputAtTheProcessQuestionQuits) {
     const pid_t pid = StartProgram("ombrin");
     const ChildResult r = RunSetup({}, "");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, std::string(kRunning) + "ombrin ( " + std::to_string(pid) + " )\n\n" +
-                         kQuestion + "...\n" + kProgramsRun);
+    EXPECT_EQ(r.out, RunningQuestion("ombrin", pid) + "...\n" + kProgramsRun);
 }
 
 TEST_F(SetupRun, OtherAnswersAskAgain) {
     fs::create_directories("/usr/Zorvo/qvxx");
     const pid_t pid = StartProgram("qvsf");
-    const std::string shown =
-        std::string(kRunning) + "qvsf ( " + std::to_string(pid) + " )\n\n" + kQuestion;
+    const std::string shown = RunningQuestion("qvsf", pid);
     const ChildResult r = RunSetup({}, "x\n2\n");
     EXPECT_EQ(r.out, shown + shown + "...\n" + kProgramsRun);
 }
@@ -416,8 +342,7 @@ TEST_F(SetupRun, ProgramsThatEndDuringTheWaitLetTheRunGoOn) {
             .count();
     stopper.join();
     EXPECT_EQ(r.status, 0);
-    const std::string shown =
-        std::string(kRunning) + "qvadmin ( " + std::to_string(pid) + " )\n\n" + kQuestion;
+    const std::string shown = RunningQuestion("qvadmin", pid);
     EXPECT_EQ(r.out.substr(0, shown.size()), shown);
     EXPECT_EQ(r.out.find(kRunning, 1), std::string::npos) << "the question is not shown again";
     EXPECT_TRUE(fs::exists("/usr/Zorvo/qvxx/.qv_cfg")) << "the installation went on";
@@ -465,7 +390,8 @@ TEST_F(SetupRun, TextsInTheLanguageOfLang) {
     MakeSite(nullptr, "200");
     // Text 65 and the refusal line, in the table of the language.
     const auto refusal = [](const char* const* table) {
-        return std::string(table[65]) + Format(table[75], "/tmp/setup.log");
+        return std::string(table[kTextNoInstallSize]) +
+               Format(table[SETUP_TEXT_REFUSED_SIZE_FILE], kLog.c_str());
     };
     const struct {
         const char* lang;
@@ -514,7 +440,7 @@ TEST_F(SetupRun, HelpShowsTheUsageInTheLanguageOfLang) {
     }
     const ChildResult german = RunSetup({"--help"}, {}, "de_DE.UTF-8");
     EXPECT_EQ(german.status, 0);
-    EXPECT_EQ(german.out, Utf8(Format(NLS_GERMAN[81], "setup", "3.01.67")));
+    EXPECT_EQ(german.out, Utf8(Format(NLS_GERMAN[SETUP_TEXT_USAGE], "setup", "3.01.67")));
     EXPECT_FALSE(fs::exists("/tmp/ZorvoInstall")) << "nothing was made";
 }
 

@@ -1,7 +1,7 @@
 // The runner with its run log in /tmp, the waits and the process-id list on
 // real processes. Runs inside the sandbox; every case runs in a child process
 // so that the log starts afresh with each one.
-#include "../../lib/SysCmd/runner_private.h" // the switch of the direct start
+#include "SysCmd/runner_private.h" // the switch of the direct start
 #include "child.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
@@ -69,14 +69,14 @@ TEST_F(RunLogTest, ComposesTheShellLineByteForByte) {
     const ChildResult r = RunInChild([] {
         syscmd::flDirectStart = false;
         StartLogged("setup");
-        ComList[30].pPath = "/bin";
-        ComList[31].pPath = "/bin";
-        SysCmd(30, SYSCMD_WARN, " %s", "/usr/Zorvo/qvxx");
-        SysCmd(0, SYSCMD_QUIET, "ls /tmp");
-        SysCmd(1, SYSCMD_WARN, "echo %s", "hi");
-        SysCmd(-3, SYSCMD_FATAL, " %s >/dev/null", "/etc/hostname");
+        ComList[CMD_RM_TREE].pPath = "/bin";
+        ComList[CMD_SH].pPath = "/bin";
+        SysCmd(CMD_RM_TREE, SYSCMD_WARN, " %s", "/usr/Zorvo/qvxx");
+        SysCmd(CMD_RAW, SYSCMD_QUIET, "ls /tmp");
+        SysCmd(CMD_RAW_LOGGED, SYSCMD_WARN, "echo %s", "hi");
+        SysCmd(-CMD_CAT, SYSCMD_FATAL, " %s >/dev/null", "/etc/hostname");
         setenv("ZV", "/etc/hostname", 1);
-        SysCmd(-3, SYSCMD_FATAL, " %s >/dev/null", "$ZV");
+        SysCmd(-CMD_CAT, SYSCMD_FATAL, " %s >/dev/null", "$ZV");
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "..");
@@ -98,8 +98,8 @@ TEST_F(RunLogTest, AStraightRunIsJudgedAndShieldedLikeSystem) {
     // through system(), and the caller ignores SIGINT while it waits.
     const ChildResult r = RunInChild([] {
         StartLogged("setup");
-        std::printf("%d ", SysCmd(-13, SYSCMD_QUIET, " x >/dev/null; exit 4"));
-        std::printf("%d", SysCmd(-13, SYSCMD_QUIET, " x >/dev/null; kill -INT %d; exit 0",
+        std::printf("%d ", SysCmd(-CMD_ECHO, SYSCMD_QUIET, " x >/dev/null; exit 4"));
+        std::printf("%d", SysCmd(-CMD_ECHO, SYSCMD_QUIET, " x >/dev/null; kill -INT %d; exit 0",
                                  static_cast<int>(getpid())));
     });
     EXPECT_EQ(r.status, 0) << "SIGINT sent to the caller during the command is ignored";
@@ -161,9 +161,9 @@ TEST_F(RunLogTest, NoLogWhileTheLogIsOff) {
         my_name = SaveStr_("zvtest");
         InitSysCmdList();
         PutLogMsg("lost\n");
-        SysCmd(3, SYSCMD_WARN, " %s", "/etc/hostname");
-        ComList[3].pPath = kStubs;
-        SysCmd(3, SYSCMD_WARN, " %s", "x");
+        SysCmd(CMD_CAT, SYSCMD_WARN, " %s", "/etc/hostname");
+        ComList[CMD_CAT].pPath = kStubs;
+        SysCmd(CMD_CAT, SYSCMD_WARN, " %s", "x");
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
@@ -190,8 +190,8 @@ TEST_F(RunLogTest, FailingCommandInEachMode) {
         fs::remove(kLog);
         const ChildResult r = RunInChild([&] {
             StartLogged();
-            ComList[3].pPath = kStubs;
-            std::printf("%d\n", SysCmd(3, c.mode, " %s", "x"));
+            ComList[CMD_CAT].pPath = kStubs;
+            std::printf("%d\n", SysCmd(CMD_CAT, c.mode, " %s", "x"));
         });
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
@@ -211,7 +211,7 @@ TEST_F(RunLogTest, RefusedLineIsAWarningInTheLog) {
     const ChildResult r = RunInChild([] {
         StartLogged();
         const std::string huge(9000, 'a');
-        std::printf("%d\n", SysCmd(1, SYSCMD_WARN, "echo %s", huge.c_str()));
+        std::printf("%d\n", SysCmd(CMD_RAW_LOGGED, SYSCMD_WARN, "echo %s", huge.c_str()));
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "-1\n");
@@ -271,7 +271,7 @@ TEST_F(RunLogTest, NeverWritesThroughWhatWasPlantedAtTheName) {
                 }
                 if (when == 2)
                     flSysCmdLog = 0;
-                SysCmd(1, SYSCMD_WARN, "echo %s", "hi");
+                SysCmd(CMD_RAW_LOGGED, SYSCMD_WARN, "echo %s", "hi");
             });
             EXPECT_EQ(r.status, 0);
             EXPECT_EQ(r.err, "");
@@ -313,8 +313,8 @@ TEST_F(RunLogTest, AFullDirectoryAtTheNameIsMovedAside) {
                 fs::remove(kLog);
                 plant();
             }
-            SysCmd(1, SYSCMD_WARN, "echo %s", "hi");
-            SysCmd(1, SYSCMD_FATAL, "echo %s", "on");
+            SysCmd(CMD_RAW_LOGGED, SYSCMD_WARN, "echo %s", "hi");
+            SysCmd(CMD_RAW_LOGGED, SYSCMD_FATAL, "echo %s", "on");
         });
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_EQ(r.err, "");
@@ -342,15 +342,15 @@ TEST_F(RunLogTest, WaitsForTheDaemonOrTimesOut) {
     WriteFileText(std::string(kStubs) + "/cupsd", "#!/bin/sh\n", 0755);
     const ChildResult r = RunInChild([] {
         StartLogged();
-        for (const int n : {2, 11, 43})
+        for (const int n : {CMD_CANCEL, CMD_CUPSD, CMD_LPD})
             ComList[n].pPath = kStubs;
-        ComList[11].Wait = -1;
-        ComList[43].Wait = -1;
+        ComList[CMD_CUPSD].Wait = -1;
+        ComList[CMD_LPD].Wait = -1;
         // Whole seconds, cut: a loaded machine adds fractions, not seconds.
         const auto whole = [](double seconds) { return static_cast<int>(seconds); };
-        std::printf("%d ", whole(SecondsOf([] { SysCmd(43, SYSCMD_WARN, "%s", ""); })));
-        std::printf("%d ", whole(SecondsOf([] { SysCmd(2, SYSCMD_QUIET, "%s", ""); })));
-        std::printf("%d\n", whole(SecondsOf([] { SysCmd(11, SYSCMD_QUIET, "%s", ""); })));
+        std::printf("%d ", whole(SecondsOf([] { SysCmd(CMD_LPD, SYSCMD_WARN, "%s", ""); })));
+        std::printf("%d ", whole(SecondsOf([] { SysCmd(CMD_CANCEL, SYSCMD_QUIET, "%s", ""); })));
+        std::printf("%d\n", whole(SecondsOf([] { SysCmd(CMD_CUPSD, SYSCMD_QUIET, "%s", ""); })));
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, ".0 2 10\n");
@@ -380,7 +380,7 @@ TEST(ProcessIdList, CountsOnlyTheCommandOfThatName) {
     char* list = nullptr;
     std::vector<std::string> lines;
     for (int i = 0; i < 50; ++i) {
-        ResponseLine* head = GetCmdResponse(55, "lpd", "%s", "");
+        ResponseLine* head = GetCmdResponse(CMD_PS, "lpd", "%s", "");
         lines.clear();
         for (ResponseLine* p = head; p; p = p->pNext)
             lines.emplace_back(p->pText);

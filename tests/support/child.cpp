@@ -1,3 +1,4 @@
+// Helpers of the test programs: child processes, scratch directories, files and texts.
 #include "child.h"
 
 #include <cerrno>
@@ -101,6 +102,14 @@ std::string ReadFileText(const std::string& path) {
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 void WriteFileText(const std::string& path, std::string_view text, mode_t mode) {

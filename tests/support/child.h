@@ -1,12 +1,14 @@
 // Helpers of the test programs: running code in a child process with its
-// output captured, and scratch directories inside the build tree (the tests
-// never write /tmp of the host).
+// output captured, scratch directories inside the build tree (the tests
+// never write /tmp of the host), and files and texts.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 struct ChildResult {
     int status = -1; // exit status, or 128 + signal number
@@ -39,6 +41,20 @@ private:
 };
 
 std::string ReadFileText(const std::string& path);
+
+// The lines of text, without their line feeds.
+std::vector<std::string> Lines(const std::string& text);
+
+// printf's formatting of fmt with the arguments, of any length.
+template <typename... A> std::string Format(const char* fmt, A... args) {
+    const int size = std::snprintf(nullptr, 0, fmt, args...);
+    if (size <= 0)
+        return "";
+    std::string text(static_cast<std::size_t>(size) + 1, '\0');
+    std::snprintf(text.data(), text.size(), fmt, args...);
+    text.resize(static_cast<std::size_t>(size));
+    return text;
+}
 
 // Writes text as the whole content of the file at path, with its directories
 // made when missing, and gives it mode; a failure is a failure of the test.

@@ -115,6 +115,47 @@ TEST(SetupMessages, EnglishTextsWhoseBytesMatter) {
                  "temporary work area should be at least %e bytes. Restart the installation "
                  "procedure using a work area that has enough space. \nie: 1. Use "
                  "/new_work_area_path in place of /tmp\n    2. Run `setup /new_work_area_path`\n");
+    // The texts whose output the tests of whole runs build from the table.
+    const struct {
+        int n;
+        const char* text;
+    } shown[] = {
+        {3, "ERROR: couldn't open %s"},
+        {35, "%s is logged in\nYou must become root to run %s\n"},
+        {55, "There isn't enough space in %s to perform the installation activities. The install "
+             "area should be at least %e bytes. Restart the installation procedure using an "
+             "install area that has enough space. \nie: 1. Use /new_install_path in place of the "
+             "default location\n    2. Run 'setup install /new_install_path'\n"},
+        {56, "There isn't enough space to perform the installation activities. As you are using a "
+             "working directory, %s on the same partition as the install directory you have "
+             "selected, %s this install requires %e bytes free. Please re-run the install "
+             "specifing a different location for a working directory or install directory. Please "
+             "see the readme if you need help with the syntax."},
+        {62, "\nIf you currently have %s printer software installed that uses OmbrinD\n"
+             "print daemon, you must delete all your %s print queues prior to installing\n"
+             "this package.\n\nNOTE: OmbrinD is located in <install directory>/%s/%s\n"},
+        {65, "Could not determine how much space needed for install, missing isize.\n"},
+        {66, "\nThe following processes are running.\nThe installer can not continue until these "
+             "terminate:\n"},
+        {67, "Would you like to:\n"},
+        {68, "1.  Wait 30 seconds for these processes to terminate\n"},
+        {69, "2.  Quit the installation\n"},
+        {SETUP_TEXT_FAILED_COMMAND,
+         "The installation stopped: this command failed:\n  %s\nSee the run log %s\n"},
+        {SETUP_TEXT_SUMMARY, "Installed in %s: %d warning(s) in the run log %s\n"},
+        {SETUP_TEXT_REFUSED_SPACE,
+         "Nothing was installed: there is not enough free space. Run log: %s\n"},
+        {SETUP_TEXT_REFUSED_SIZE_FILE,
+         "Nothing was installed: a size file of the install site is missing. Run log: %s\n"},
+        {SETUP_TEXT_REFUSED_PROGRAMS,
+         "Nothing was installed: programs of the package are running. Run log: %s\n"},
+        {SETUP_TEXT_REFUSED_NOT_ROOT,
+         "Nothing was installed: the installer must run as root. Run log: %s\n"},
+        {SETUP_TEXT_STOPPED_PROGRAMS, "The installation stopped before its end: programs of the "
+                                      "package are running. Run log: %s\n"},
+    };
+    for (const auto& t : shown)
+        EXPECT_STREQ(NLS_ENGLISH[t.n], t.text) << "text " << t.n;
 }
 
 TEST(SetupMessages, TranslationsKeepDirectivesAndFramingBlanks) {

@@ -1,7 +1,7 @@
 // The command table, the runner and the pipe readers on the host: command
 // lines are captured by a stand-in shell in a scratch directory, the run log
 // stays off.
-#include "../../lib/SysCmd/runner_private.h" // the switch of the direct start
+#include "SysCmd/runner_private.h" // the switch of the direct start
 #include "child.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
@@ -19,12 +19,8 @@
 
 namespace {
 
-constexpr int kCat = 3;
-constexpr int kCopy = 9;
-constexpr int kRemoveTree = 30;
-constexpr int kShell = 31;
-constexpr int kCheckpc = 42;
-constexpr int kPs = 55;
+// The entry that ends the command table.
+constexpr int kTableEnd = SYSCMD_ENTRIES - 1;
 
 void WriteScript(const std::string& path, const std::string& body) {
     std::FILE* f = std::fopen(path.c_str(), "w");
@@ -61,7 +57,7 @@ protected:
         setenv("PATH", savedPath_.c_str(), 1);
     }
 
-    // A stand-in shell at ComList[31]: it writes its arguments, one a line,
+    // A stand-in shell at ComList[CMD_SH]: it writes its arguments, one a line,
     // to the file "args" and ends with the status written into "status".
     // Every table command goes to it, also those that need no shell.
     void UseRecordingShell() {
@@ -70,7 +66,7 @@ protected:
                                          "'\nexit $(cat '" + (scratch_ / "status") +
                                          "' 2>/dev/null || echo 0)\n");
         shellDir_ = scratch_.path();
-        ComList[kShell].pPath = shellDir_.c_str();
+        ComList[CMD_SH].pPath = shellDir_.c_str();
     }
     std::string Recorded() const {
         const std::string path = scratch_ / "args";
@@ -112,8 +108,8 @@ TEST_F(SysCmdTest, TableKeepsItsNumbering) {
 TEST_F(SysCmdTest, ComposesCommandLinesByMode) {
     UseRecordingShell();
     // A directory that does not exist: nothing real can be removed.
-    ComList[kRemoveTree].pPath = "/zv-none";
-    ComList[kCopy].pPath = "/usr/bin";
+    ComList[CMD_RM_TREE].pPath = "/zv-none";
+    ComList[CMD_CP].pPath = "/usr/bin";
     struct Case {
         int n;
         int mode;
@@ -121,17 +117,17 @@ TEST_F(SysCmdTest, ComposesCommandLinesByMode) {
         const char* expected;
     };
     const Case cases[] = {
-        {kRemoveTree, SYSCMD_WARN, "/usr/Zorvo/qvxx",
+        {CMD_RM_TREE, SYSCMD_WARN, "/usr/Zorvo/qvxx",
          "/zv-none/rm -rf  /usr/Zorvo/qvxx 1>>/dev/null 2>>/dev/null"},
-        {kRemoveTree, SYSCMD_FATAL, "/usr/Zorvo/qvxx",
+        {CMD_RM_TREE, SYSCMD_FATAL, "/usr/Zorvo/qvxx",
          "/zv-none/rm -rf  /usr/Zorvo/qvxx 1>>/dev/null 2>>/dev/null"},
-        {kRemoveTree, SYSCMD_QUIET, "/usr/Zorvo/qvxx",
+        {CMD_RM_TREE, SYSCMD_QUIET, "/usr/Zorvo/qvxx",
          "/zv-none/rm -rf  /usr/Zorvo/qvxx 1>/dev/null 2>/dev/null"},
-        {-kRemoveTree, SYSCMD_WARN, "/usr/Zorvo/qvxx", "/zv-none/rm -rf  /usr/Zorvo/qvxx"},
-        {-kRemoveTree, SYSCMD_QUIET, "/usr/Zorvo/qvxx",
+        {-CMD_RM_TREE, SYSCMD_WARN, "/usr/Zorvo/qvxx", "/zv-none/rm -rf  /usr/Zorvo/qvxx"},
+        {-CMD_RM_TREE, SYSCMD_QUIET, "/usr/Zorvo/qvxx",
          "/zv-none/rm -rf  /usr/Zorvo/qvxx 1>/dev/null 2>/dev/null"},
-        {kRemoveTree, 7, "/usr/Zorvo/qvxx", "/zv-none/rm -rf  /usr/Zorvo/qvxx"},
-        {kCopy, SYSCMD_WARN, "a b", "/usr/bin/cp -p  a b 1>>/dev/null 2>>/dev/null"},
+        {CMD_RM_TREE, 7, "/usr/Zorvo/qvxx", "/zv-none/rm -rf  /usr/Zorvo/qvxx"},
+        {CMD_CP, SYSCMD_WARN, "a b", "/usr/bin/cp -p  a b 1>>/dev/null 2>>/dev/null"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -148,9 +144,13 @@ TEST_F(SysCmdTest, RawEntriesRunTheTextAsItStands) {
         int mode;
         const char* out;
     };
-    const Case cases[] = {{0, SYSCMD_QUIET, ""}, {0, SYSCMD_WARN, "raw\n"},  {1, SYSCMD_WARN, ""},
-                          {1, SYSCMD_FATAL, ""}, {-1, SYSCMD_WARN, "raw\n"}, {1, SYSCMD_QUIET, ""},
-                          {1, 5, "raw\n"}};
+    const Case cases[] = {{CMD_RAW, SYSCMD_QUIET, ""},
+                          {CMD_RAW, SYSCMD_WARN, "raw\n"},
+                          {CMD_RAW_LOGGED, SYSCMD_WARN, ""},
+                          {CMD_RAW_LOGGED, SYSCMD_FATAL, ""},
+                          {-CMD_RAW_LOGGED, SYSCMD_WARN, "raw\n"},
+                          {CMD_RAW_LOGGED, SYSCMD_QUIET, ""},
+                          {CMD_RAW_LOGGED, 5, "raw\n"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.n << " mode " << c.mode);
         const ChildResult r = RunInChild([&] { std::exit(SysCmd(c.n, c.mode, "echo %s", "raw")); });
@@ -163,21 +163,21 @@ TEST_F(SysCmdTest, RawEntriesRunTheTextAsItStands) {
 // A command is judged by its own end, whatever errno holds before the call.
 TEST_F(SysCmdTest, JudgesTheCommandByItsStatus) {
     UseRecordingShell();
-    ComList[kCat].pPath = "/usr/bin";
+    ComList[CMD_CAT].pPath = "/usr/bin";
     ShellEndsWith(0);
     errno = EIO;
-    EXPECT_EQ(SysCmd(kCat, SYSCMD_FATAL, " %s", "x"), 0);
+    EXPECT_EQ(SysCmd(CMD_CAT, SYSCMD_FATAL, " %s", "x"), 0);
 
     ShellEndsWith(3);
     errno = 0;
-    EXPECT_EQ(SysCmd(kCat, SYSCMD_QUIET, " %s", "x"), 3);
-    EXPECT_EQ(SysCmd(kCat, SYSCMD_WARN, " %s", "x"), 3);
-    EXPECT_EQ(SysCmd(0, SYSCMD_QUIET, "kill -9 $$"), 128 + 9);
+    EXPECT_EQ(SysCmd(CMD_CAT, SYSCMD_QUIET, " %s", "x"), 3);
+    EXPECT_EQ(SysCmd(CMD_CAT, SYSCMD_WARN, " %s", "x"), 3);
+    EXPECT_EQ(SysCmd(CMD_RAW, SYSCMD_QUIET, "kill -9 $$"), 128 + 9);
 }
 
 TEST_F(SysCmdTest, FatalFailureEndsWithStatusOne) {
     UseRecordingShell();
-    ComList[kCat].pPath = "/usr/bin";
+    ComList[CMD_CAT].pPath = "/usr/bin";
     ShellEndsWith(3);
     struct Case {
         int n;
@@ -185,10 +185,10 @@ TEST_F(SysCmdTest, FatalFailureEndsWithStatusOne) {
         const char* out;
     };
     const Case cases[] = {
-        {kCat, " x", "ERROR: exit status 3\n"},
-        {-kCat, " x", "ERROR: exit status 3\n"}, // unlogged, still fatal
-        {0, "kill -9 $$", "ERROR: killed by signal 9\n"},
-        {1, "exit 7", "ERROR: exit status 7\n"},
+        {CMD_CAT, " x", "ERROR: exit status 3\n"},
+        {-CMD_CAT, " x", "ERROR: exit status 3\n"}, // unlogged, still fatal
+        {CMD_RAW, "kill -9 $$", "ERROR: killed by signal 9\n"},
+        {CMD_RAW_LOGGED, "exit 7", "ERROR: exit status 7\n"},
         {90, "x", "ERROR: no such command table entry: 90\n"},
     };
     for (const Case& c : cases) {
@@ -202,19 +202,19 @@ TEST_F(SysCmdTest, FatalFailureEndsWithStatusOne) {
         EXPECT_EQ(r.err, "");
     }
     const ChildResult warn =
-        RunInChild([] { std::printf("%d\n", SysCmd(kCat, SYSCMD_WARN, " x")); });
+        RunInChild([] { std::printf("%d\n", SysCmd(CMD_CAT, SYSCMD_WARN, " x")); });
     EXPECT_EQ(warn.status, 0);
     EXPECT_EQ(warn.out, "3\n");
 }
 
 TEST_F(SysCmdTest, MissingToolEndsWithStatusZero) {
     UseRecordingShell();
-    ComList[kCheckpc].pPath = nullptr;
+    ComList[CMD_CHECKPC].pPath = nullptr;
     const std::function<void()> calls[] = {
-        [] { SysCmd(kCheckpc, SYSCMD_WARN, " -f"); },
-        [] { SysCmd(-kCheckpc, SYSCMD_QUIET, " -f"); },
-        [] { GetCmdResponse(kCheckpc, nullptr, " -f"); },
-        [] { GetCmdResponseStr(kCheckpc, nullptr, " -f"); },
+        [] { SysCmd(CMD_CHECKPC, SYSCMD_WARN, " -f"); },
+        [] { SysCmd(-CMD_CHECKPC, SYSCMD_QUIET, " -f"); },
+        [] { GetCmdResponse(CMD_CHECKPC, nullptr, " -f"); },
+        [] { GetCmdResponseStr(CMD_CHECKPC, nullptr, " -f"); },
     };
     for (const auto& call : calls) {
         const ChildResult r = RunInChild([&] {
@@ -226,29 +226,29 @@ TEST_F(SysCmdTest, MissingToolEndsWithStatusZero) {
         EXPECT_EQ(r.err, "ERROR: unable to locate system command 'checkpc'\n");
     }
     EXPECT_EQ(Recorded(), "(not run)");
-    EXPECT_EQ(TestCmd(kCheckpc), 0);
-    EXPECT_EQ(GetCmd(kCheckpc), nullptr);
-    EXPECT_EQ(GetCmdNoFlags(kCheckpc), nullptr);
+    EXPECT_EQ(TestCmd(CMD_CHECKPC), 0);
+    EXPECT_EQ(GetCmd(CMD_CHECKPC), nullptr);
+    EXPECT_EQ(GetCmdNoFlags(CMD_CHECKPC), nullptr);
 }
 
 // The whole line, redirections and closing quote included, must fit in 8192
 // bytes with its NUL; a longer one is not run.
 TEST_F(SysCmdTest, RefusesACommandLineThatDoesNotFit) {
     UseRecordingShell();
-    ComList[kRemoveTree].pPath = "/zv-none";
+    ComList[CMD_RM_TREE].pPath = "/zv-none";
     const std::string fixed =
         shellDir_ + "/sh -c \"/zv-none/rm -rf " + " 1>/dev/null 2>/dev/null\"";
     const std::string fits(SYSCMD_LINE_SIZE - 1 - fixed.size(), 'a');
-    EXPECT_EQ(SysCmd(kRemoveTree, SYSCMD_QUIET, "%s", fits.c_str()), 0);
+    EXPECT_EQ(SysCmd(CMD_RM_TREE, SYSCMD_QUIET, "%s", fits.c_str()), 0);
     EXPECT_EQ(Recorded(), "-c\n/zv-none/rm -rf " + fits + " 1>/dev/null 2>/dev/null\n");
 
     std::remove((scratch_ / "args").c_str());
     const std::string longer = fits + "b";
     errno = 0;
-    EXPECT_EQ(SysCmd(kRemoveTree, SYSCMD_QUIET, "%s", longer.c_str()), -1);
+    EXPECT_EQ(SysCmd(CMD_RM_TREE, SYSCMD_QUIET, "%s", longer.c_str()), -1);
     EXPECT_EQ(errno, E2BIG);
     const ChildResult r =
-        RunInChild([&] { SysCmd(kRemoveTree, SYSCMD_FATAL, "%s", longer.c_str()); });
+        RunInChild([&] { SysCmd(CMD_RM_TREE, SYSCMD_FATAL, "%s", longer.c_str()); });
     EXPECT_EQ(r.status, 1);
     // Mode 2 appends ">>" redirections, two bytes more than mode 0.
     EXPECT_EQ(r.out, "ERROR: command line too long (8194 bytes, at most 8191), not run\n");
@@ -256,21 +256,21 @@ TEST_F(SysCmdTest, RefusesACommandLineThatDoesNotFit) {
 }
 
 TEST_F(SysCmdTest, AnswersForSingleEntries) {
-    ComList[kCopy].pPath = "/usr/bin";
+    ComList[CMD_CP].pPath = "/usr/bin";
     auto text = [](char* s) {
         std::string t = s ? s : "(null)";
         if (s)
             PutMem(s);
         return t;
     };
-    EXPECT_EQ(text(GetCmd(kCopy)), "/usr/bin/cp -p");
-    EXPECT_EQ(text(GetCmdNoFlags(kCopy)), "/usr/bin/cp");
-    EXPECT_EQ(text(GetCmdNoFlags(82)), "(null)");
-    EXPECT_EQ(text(GetCmd(-kCopy)), "(null)");
-    EXPECT_EQ(TestCmd(kCopy), 1);
-    EXPECT_EQ(TestCmd(0), 0);
-    EXPECT_EQ(TestCmd(1), 0);
-    EXPECT_EQ(TestCmd(82), 0);
+    EXPECT_EQ(text(GetCmd(CMD_CP)), "/usr/bin/cp -p");
+    EXPECT_EQ(text(GetCmdNoFlags(CMD_CP)), "/usr/bin/cp");
+    EXPECT_EQ(text(GetCmdNoFlags(kTableEnd)), "(null)");
+    EXPECT_EQ(text(GetCmd(-CMD_CP)), "(null)");
+    EXPECT_EQ(TestCmd(CMD_CP), 1);
+    EXPECT_EQ(TestCmd(CMD_RAW), 0);
+    EXPECT_EQ(TestCmd(CMD_RAW_LOGGED), 0);
+    EXPECT_EQ(TestCmd(kTableEnd), 0);
 }
 
 // Lazy lookup: the built-in directories come before PATH, the first
@@ -285,27 +285,27 @@ TEST_F(SysCmdTest, LooksToolsUpOnFirstUse) {
     setenv("PATH", (first.path() + ":" + second.path()).c_str(), 1);
     flInitSysCmd = 1;
     FullSearchPath = nullptr;
-    ComList[kCat].pPath = ComList[kCheckpc].pPath = ComList[67].pPath = nullptr;
+    ComList[CMD_CAT].pPath = ComList[CMD_CHECKPC].pPath = ComList[CMD_PIOMKPQ].pPath = nullptr;
 
-    EXPECT_EQ(TestCmd(kCheckpc), 1);
-    EXPECT_EQ(std::string(ComList[kCheckpc].pPath), first.path());
-    EXPECT_EQ(TestCmd(67), 1);
-    EXPECT_EQ(std::string(ComList[67].pPath), second.path());
-    EXPECT_EQ(TestCmd(kCat), 1);
-    EXPECT_STREQ(ComList[kCat].pPath, "/usr/bin");
+    EXPECT_EQ(TestCmd(CMD_CHECKPC), 1);
+    EXPECT_EQ(std::string(ComList[CMD_CHECKPC].pPath), first.path());
+    EXPECT_EQ(TestCmd(CMD_PIOMKPQ), 1);
+    EXPECT_EQ(std::string(ComList[CMD_PIOMKPQ].pPath), second.path());
+    EXPECT_EQ(TestCmd(CMD_CAT), 1);
+    EXPECT_STREQ(ComList[CMD_CAT].pPath, "/usr/bin");
     EXPECT_EQ(std::string(FullSearchPath),
               "/usr/sbin:/usr/bin:/bin:/sbin:/etc:/usr/etc:" + first.path() + ":" + second.path());
 
     // Without the lazy mode nothing more is looked up.
     flInitSysCmd = 0;
-    ComList[67].pPath = nullptr;
-    EXPECT_EQ(TestCmd(67), 0);
+    ComList[CMD_PIOMKPQ].pPath = nullptr;
+    EXPECT_EQ(TestCmd(CMD_PIOMKPQ), 0);
 
     unsetenv("PATH");
     flInitSysCmd = 1;
     FullSearchPath = nullptr;
-    ComList[kCheckpc].pPath = nullptr;
-    EXPECT_EQ(TestCmd(kCheckpc), 0);
+    ComList[CMD_CHECKPC].pPath = nullptr;
+    EXPECT_EQ(TestCmd(CMD_CHECKPC), 0);
     EXPECT_STREQ(FullSearchPath, "/usr/sbin:/usr/bin:/bin:/sbin:/etc:/usr/etc:");
 }
 
@@ -319,9 +319,10 @@ TEST_F(SysCmdTest, StartUpSearchFillsTheTable) {
         for (SysCmdEntry& e : ComList)
             e.pPath = nullptr;
         InitSysCmdList();
-        std::printf("%d %d %s %s %s|%s|%s\n", flInitSysCmd, flSysCmdLog, ComList[kCat].pPath,
-                    ComList[kShell].pPath, std::getenv("SHELL"), SearchPaths, FullSearchPath);
-        std::printf("%s\n", ComList[kCheckpc].pPath == nullptr ? "none" : ComList[kCheckpc].pPath);
+        std::printf("%d %d %s %s %s|%s|%s\n", flInitSysCmd, flSysCmdLog, ComList[CMD_CAT].pPath,
+                    ComList[CMD_SH].pPath, std::getenv("SHELL"), SearchPaths, FullSearchPath);
+        std::printf("%s\n",
+                    ComList[CMD_CHECKPC].pPath == nullptr ? "none" : ComList[CMD_CHECKPC].pPath);
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "0 0 /usr/bin /usr/bin /usr/bin/sh "
@@ -334,29 +335,29 @@ class ResponseTest : public SysCmdTest {};
 
 TEST_F(ResponseTest, KeepsTheLinesThatContainTheFilter) {
     const char* out = "printf 'a1\\nb2\\nxa3\\nlast a'";
-    EXPECT_EQ(ResponseTexts(GetCmdResponse(0, "a", "%s", out)),
+    EXPECT_EQ(ResponseTexts(GetCmdResponse(CMD_RAW, "a", "%s", out)),
               (std::vector<std::string>{"a1\n", "xa3\n", "last a"}));
-    EXPECT_EQ(ResponseTexts(GetCmdResponse(0, nullptr, "%s", out)).size(), 4u);
-    EXPECT_EQ(ResponseTexts(GetCmdResponse(0, "", "%s", out)).size(), 4u);
-    EXPECT_EQ(GetCmdResponse(0, "A", "%s", out), nullptr);
-    EXPECT_EQ(GetCmdResponse(0, nullptr, "%s", "true"), nullptr);
+    EXPECT_EQ(ResponseTexts(GetCmdResponse(CMD_RAW, nullptr, "%s", out)).size(), 4u);
+    EXPECT_EQ(ResponseTexts(GetCmdResponse(CMD_RAW, "", "%s", out)).size(), 4u);
+    EXPECT_EQ(GetCmdResponse(CMD_RAW, "A", "%s", out), nullptr);
+    EXPECT_EQ(GetCmdResponse(CMD_RAW, nullptr, "%s", "true"), nullptr);
 
-    char* text = GetCmdResponseStr(0, "a", "%s", out);
+    char* text = GetCmdResponseStr(CMD_RAW, "a", "%s", out);
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "a1\nxa3\nlast a\n");
     PutMem(text);
-    EXPECT_EQ(GetCmdResponseStr(0, "zz", "%s", out), nullptr);
+    EXPECT_EQ(GetCmdResponseStr(CMD_RAW, "zz", "%s", out), nullptr);
 }
 
 TEST_F(ResponseTest, LongLinesArriveInPieces) {
     const std::string cmd = "printf '%05000d\\nend\\n' 0";
-    const auto texts = ResponseTexts(GetCmdResponse(0, nullptr, "%s", cmd.c_str()));
+    const auto texts = ResponseTexts(GetCmdResponse(CMD_RAW, nullptr, "%s", cmd.c_str()));
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0], std::string(4095, '0'));
     EXPECT_EQ(texts[1], std::string(905, '0') + "\n");
     EXPECT_EQ(texts[2], "end\n");
 
-    char* text = GetCmdResponseStr(0, nullptr, "%s", cmd.c_str());
+    char* text = GetCmdResponseStr(CMD_RAW, nullptr, "%s", cmd.c_str());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(text), std::string(4095, '0') + "\n" + std::string(905, '0') + "\nend\n");
     PutMem(text);
@@ -364,18 +365,19 @@ TEST_F(ResponseTest, LongLinesArriveInPieces) {
 
 TEST_F(ResponseTest, UsesTheToolWithItsFlags) {
     WriteScript(scratch_ / "ps", "#!/bin/sh\nprintf '[%s]' \"$@\"; echo\n");
-    ComList[kPs].pPath = scratch_.path().c_str();
-    EXPECT_EQ(ResponseTexts(GetCmdResponse(kPs, nullptr, "%s", "x 'y z'")),
+    ComList[CMD_PS].pPath = scratch_.path().c_str();
+    EXPECT_EQ(ResponseTexts(GetCmdResponse(CMD_PS, nullptr, "%s", "x 'y z'")),
               (std::vector<std::string>{"[-ace][x][y z]\n"}));
 }
 
 TEST_F(ResponseTest, RefusesACommandLineThatDoesNotFit) {
     const std::string fits = "echo " + std::string(SYSCMD_RESPONSE_SIZE - 1 - 5, 'a');
-    EXPECT_EQ(ResponseTexts(GetCmdResponse(0, nullptr, "%s", fits.c_str())).size(), 1u);
+    EXPECT_EQ(ResponseTexts(GetCmdResponse(CMD_RAW, nullptr, "%s", fits.c_str())).size(), 1u);
     const ChildResult r = RunInChild([&] {
         const std::string longer = fits + "b";
-        std::printf("%p %p\n", static_cast<void*>(GetCmdResponse(0, nullptr, "%s", longer.c_str())),
-                    static_cast<void*>(GetCmdResponseStr(0, nullptr, "%s", longer.c_str())));
+        std::printf("%p %p\n",
+                    static_cast<void*>(GetCmdResponse(CMD_RAW, nullptr, "%s", longer.c_str())),
+                    static_cast<void*>(GetCmdResponseStr(CMD_RAW, nullptr, "%s", longer.c_str())));
     });
     EXPECT_EQ(r.out, "(nil) (nil)\n");
     EXPECT_EQ(r.err, "ERROR: command line too long (4096 bytes, at most 4095), not run\n"
@@ -393,7 +395,7 @@ TEST_F(ResponseTest, ProcessIdListMatchesTheCommandNameExactly) {
                               "     43 TS   19 pts/0    00:00:01 xlpd\n"
                               "\t77\tTS 19 ? 00:00:00 lpd\n");
     WriteScript(scratch_ / "ps", "#!/bin/sh\ncat '" + (scratch_ / "listing") + "'\n");
-    ComList[kPs].pPath = scratch_.path().c_str();
+    ComList[CMD_PS].pPath = scratch_.path().c_str();
     char* list = GetSysPsIdList("lpd");
     ASSERT_NE(list, nullptr);
     EXPECT_STREQ(list, " 40 77 ");

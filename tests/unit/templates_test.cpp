@@ -10,26 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-template <typename... A> std::string Fill(const char* fmt, A... args) {
-    const int n = std::snprintf(nullptr, 0, fmt, args...);
-    std::string text(static_cast<std::size_t>(n), '\0');
-    std::snprintf(text.data(), text.size() + 1, fmt, args...);
-    return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // The conversions of a printf format, in order ("%%" left out).
 std::string Conversions(const char* fmt) {
@@ -65,7 +49,7 @@ TEST(Templates, ShellLine) {
 
 TEST(Templates, BannerIsFiveFramedLinesOf63AndAnEmptyLine) {
     EXPECT_EQ(Conversions(ScriptCopyRight), "%d");
-    const std::string banner = Fill(ScriptCopyRight, 2004);
+    const std::string banner = Format(ScriptCopyRight, 2004);
     ASSERT_GE(banner.size(), 2u);
     EXPECT_EQ(banner.substr(banner.size() - 2), "\n\n");
     const std::vector<std::string> lines = Lines(banner);
@@ -84,7 +68,7 @@ TEST(Templates, BannerIsFiveFramedLinesOf63AndAnEmptyLine) {
 }
 
 TEST(Templates, LauncherBeginsWithAnEmptyLineAndExecsTheProgram) {
-    EXPECT_EQ(Fill(SimpleScript, "/opt/Zorvo/qvxx", "/opt/Zorvo/qvxx", "bin/qvtool"),
+    EXPECT_EQ(Format(SimpleScript, "/opt/Zorvo/qvxx", "/opt/Zorvo/qvxx", "bin/qvtool"),
               "\n"
               "OmbrinFileSourceDir=`pwd`\n"
               "export OmbrinFileSourceDir\n"
@@ -97,7 +81,7 @@ TEST(Templates, QueueScriptsTakeTheirFillsInOrderAndEndInEsac) {
     EXPECT_EQ(Conversions(ZorvoPrintqvxxScript), "%s%s%s%s%s%s");
     EXPECT_EQ(Conversions(ZorvoQVSFScript), "%s%s");
 
-    const std::string print = Fill(ZorvoPrintqvxxScript, "F1", "F2", "F3", "F4", "F5", "F6");
+    const std::string print = Format(ZorvoPrintqvxxScript, "F1", "F2", "F3", "F4", "F5", "F6");
     const std::vector<std::string> p = Lines(print);
     ASSERT_FALSE(p.empty());
     EXPECT_EQ(p[0], "ToolPath=\"F1\"");
@@ -110,7 +94,7 @@ TEST(Templates, QueueScriptsTakeTheirFillsInOrderAndEndInEsac) {
     EXPECT_GT(print.find("qvrF6tty"), print.find("CUPS)##"));
     EXPECT_EQ(print.substr(print.size() - 5), "\nesac");
 
-    const std::string filter = Fill(ZorvoQVSFScript, "F1", "F2");
+    const std::string filter = Format(ZorvoQVSFScript, "F1", "F2");
     const std::vector<std::string> f = Lines(filter);
     ASSERT_GE(f.size(), 3u);
     EXPECT_EQ(f[0], "ToolPath=\"F1\"");
@@ -149,15 +133,15 @@ TEST(Templates, OnlyTheseLinesAreIndentedWithBlanks) {
 
 TEST(Templates, FilledScriptsAreValidShell) {
     const ScratchDir dir;
-    const std::string banner = Fill(ScriptCopyRight, 2004);
+    const std::string banner = Format(ScriptCopyRight, 2004);
     const std::string head = std::string(ScriptShShell) + "\n" + banner;
     const std::vector<std::string> scripts = {
-        dir.Write("print", head + Fill(ZorvoPrintqvxxScript, "/opt/Zorvo/qvxx", "qvxx",
-                                       "ombrinqvxx", "ombrinqvxx", "qvxx", "qvxx")),
+        dir.Write("print", head + Format(ZorvoPrintqvxxScript, "/opt/Zorvo/qvxx", "qvxx",
+                                         "ombrinqvxx", "ombrinqvxx", "qvxx", "qvxx")),
         dir.Write("filter",
-                  head + Fill(ZorvoQVSFScript, "/opt/Zorvo/qvxx", "/var/spool/Zorvo/qvxx")),
+                  head + Format(ZorvoQVSFScript, "/opt/Zorvo/qvxx", "/var/spool/Zorvo/qvxx")),
         dir.Write("launcher",
-                  head + Fill(SimpleScript, "/opt/Zorvo/qvxx", "/opt/Zorvo/qvxx", "bin/qvtool")),
+                  head + Format(SimpleScript, "/opt/Zorvo/qvxx", "/opt/Zorvo/qvxx", "bin/qvtool")),
     };
     for (const std::string& script : scripts) {
         const std::string command = "/bin/sh -n '" + script + "' 2>&1";
