@@ -234,7 +234,8 @@ TEST_F(InstallRun, NotRootInstallsNothingAndCleansUp) {
     const ChildResult r = RunSetup({}, {}, nullptr, SetupUser::Nobody);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "....." // the copies of disks, the piece, its checksums, isize and tsize
-                         + SetupText(kTextNotRoot, "nobody", "setup") + "...\n" // the clean-up
+                         + SetupText(SETUP_TEXT_NOT_ROOT, "nobody", "setup") +
+                         "...\n" // the clean-up
                          + Ending(SETUP_TEXT_REFUSED_NOT_ROOT));
     EXPECT_FALSE(fs::exists("/usr/Zorvo"));
     EXPECT_FALSE(fs::exists("/var/spool/Zorvo"));

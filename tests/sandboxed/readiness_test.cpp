@@ -25,9 +25,9 @@ char testerName[] = "tester";
 char target[] = "/srv/target";
 char appDir[] = "/srv/target/Zorvo/qvxx";
 
-const std::string kText35 = SetupText(kTextNotRoot, "nobody", "tester");
-const std::string kText62 = SetupText(kTextOlderDaemon, "Zorvo", "Zorvo", "Zorvo", "qvxx");
-const std::string kText63 = SetupText(kTextGoOnQuestion);
+const std::string kText35 = SetupText(SETUP_TEXT_NOT_ROOT, "nobody", "tester");
+const std::string kText62 = SetupText(SETUP_TEXT_OLDER_DAEMON, "Zorvo", "Zorvo", "Zorvo", "qvxx");
+const std::string kText63 = SetupText(SETUP_TEXT_CONTINUE_QUESTION);
 
 // A shell script in /usr/sbin as the tool of entry n.
 void StubTool(int n, const std::string& body) {
@@ -119,7 +119,7 @@ TEST_F(Readiness, AUserNameThatCannotBeHadIsRefusedAsTheUserId) {
     StubTool(CMD_WHOAMI, "exit 0\n"); // prints no name
     const ChildResult r = Ready();
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, SetupText(kTextNotRoot, "User ID:  0", "tester") + "[result 0 flag 1]");
+    EXPECT_EQ(r.out, SetupText(SETUP_TEXT_NOT_ROOT, "User ID:  0", "tester") + "[result 0 flag 1]");
 }
 
 TEST_F(Readiness, RootWithoutAnOlderDaemonGoesOnSilently) {

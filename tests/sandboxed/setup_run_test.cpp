@@ -128,7 +128,7 @@ TEST_F(SetupRun, VersionAfterAWorkAreaDirectoryThatIsMadeFirst) {
 TEST_F(SetupRun, AWorkAreaThatCannotBeMadeEndsWithStatusTwo) {
     const ChildResult r = RunSetup({"/etc/passwd/work"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, ".\n" + SetupText(kTextCannotOpen, "/etc/passwd/work") + "\n\n")
+    EXPECT_EQ(r.out, ".\n" + SetupText(SETUP_TEXT_CANNOT_OPEN, "/etc/passwd/work") + "\n\n")
         << "the dot of the logged mkdir, then the text on a line of its own";
 }
 
@@ -203,7 +203,7 @@ TEST_F(SetupRun, MissingSizeFilesRefuse) {
         MakeSite(isize, tsize);
         const ChildResult r = RunSetup({});
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, SetupText(kTextNoInstallSize) + kNoSizeFile)
+        EXPECT_EQ(r.out, SetupText(SETUP_TEXT_NO_ISIZE) + kNoSizeFile)
             << "the text speaks of isize in both cases";
     }
 }
@@ -218,8 +218,9 @@ TEST_F(SetupRun, OneFileSystemNeedsBothSizesTogether) {
         const ChildResult r = RunSetup({});
         EXPECT_EQ(r.status, 0);
         if (refused)
-            EXPECT_EQ(r.out, SetupText(kTextNoRoomShared, "/tmp/ZorvoInstall", "/usr", 380.0) +
-                                 "\n" + kNoSpace);
+            EXPECT_EQ(r.out,
+                      SetupText(SETUP_TEXT_NO_ROOM_SHARED, "/tmp/ZorvoInstall", "/usr", 380.0) +
+                          "\n" + kNoSpace);
         else
             EXPECT_EQ(r.out.find("There isn't"), std::string::npos) << r.out;
     }
@@ -242,8 +243,8 @@ TEST_F(SetupRun, ReclaimableSpaceCountsOnOneFileSystem) {
     d.du["/usr/Zorvo/qvxx"] = 29;
     d.Install();
     r = RunSetup({}, "2\n");
-    EXPECT_EQ(r.out,
-              SetupText(kTextNoRoomShared, "/tmp/ZorvoInstall", "/usr", 380.0) + "\n" + kNoSpace)
+    EXPECT_EQ(r.out, SetupText(SETUP_TEXT_NO_ROOM_SHARED, "/tmp/ZorvoInstall", "/usr", 380.0) +
+                         "\n" + kNoSpace)
         << "300 + 50 + 29 < 380";
 }
 
@@ -253,8 +254,9 @@ TEST_F(SetupRun, TwoFileSystemsAreCheckedApart) {
         long work, target;
         std::string out;
     } cases[] = {
-        {239, 1000, SetupText(kTextNoRoomWork, "/tmp/ZorvoInstall", 240.0) + kNoSpace}, // T = 240
-        {240, 139, SetupText(kTextNoRoomTarget, "/opt", 140.0) + kNoSpace},             // I = 140
+        {239, 1000,
+         SetupText(SETUP_TEXT_NO_ROOM_WORK, "/tmp/ZorvoInstall", 240.0) + kNoSpace}, // T = 240
+        {240, 139, SetupText(SETUP_TEXT_NO_ROOM_TARGET, "/opt", 140.0) + kNoSpace},  // I = 140
         {240, 140, ""},
     };
     for (const Case& c : cases) {
@@ -283,10 +285,11 @@ TEST_F(SetupRun, AFullTargetFileSystemRefuses) {
         const ChildResult r = RunSetup({"install", "/opt"});
         EXPECT_EQ(r.status, 0);
         if (refused)
-            EXPECT_EQ(r.out, SetupText(kTextNoRoomShared, "/tmp/ZorvoInstall", "/opt", 380.0) +
-                                 "\n" + kNoSpace);
+            EXPECT_EQ(r.out,
+                      SetupText(SETUP_TEXT_NO_ROOM_SHARED, "/tmp/ZorvoInstall", "/opt", 380.0) +
+                          "\n" + kNoSpace);
         else
-            EXPECT_EQ(r.out, SetupText(kTextNoRoomTarget, "/opt", 140.0) + kNoSpace)
+            EXPECT_EQ(r.out, SetupText(SETUP_TEXT_NO_ROOM_TARGET, "/opt", 140.0) + kNoSpace)
                 << "18 is not full, but too small";
     }
 }
@@ -298,7 +301,7 @@ TEST_F(SetupRun, AMissingTargetIsMeasuredAtTheRoot) {
     d.df["/var"] = {"varfs", 1000};
     d.Install();
     const ChildResult r = RunSetup({"install", "/var/new/place"});
-    EXPECT_EQ(r.out, SetupText(kTextNoRoomTarget, "/var/new/place", 140.0) + kNoSpace)
+    EXPECT_EQ(r.out, SetupText(SETUP_TEXT_NO_ROOM_TARGET, "/var/new/place", 140.0) + kNoSpace)
         << "neither the target nor target/Zorvo exists: / is measured, not /var";
     const std::string asked = ReadFileText("/srv/stub/df.asked");
     EXPECT_EQ(asked.find("/var"), std::string::npos) << asked;
@@ -390,7 +393,7 @@ TEST_F(SetupRun, TextsInTheLanguageOfLang) {
     MakeSite(nullptr, "200");
     // Text 65 and the refusal line, in the table of the language.
     const auto refusal = [](const char* const* table) {
-        return std::string(table[kTextNoInstallSize]) +
+        return std::string(table[SETUP_TEXT_NO_ISIZE]) +
                Format(table[SETUP_TEXT_REFUSED_SIZE_FILE], kLog.c_str());
     };
     const struct {

@@ -46,17 +46,6 @@ private:
     std::vector<pid_t> started_;
 };
 
-// Entries of the message tables the tests show, beside those setup.h names.
-inline constexpr int kTextCannotOpen = 3;     // path
-inline constexpr int kTextNotRoot = 35;       // user, program
-inline constexpr int kTextNoRoomWork = 49;    // work area, bytes
-inline constexpr int kTextNoRoomTarget = 55;  // target, bytes
-inline constexpr int kTextNoRoomShared = 56;  // work area, target, bytes
-inline constexpr int kTextOlderDaemon = 62;   // maker, maker, maker, product
-inline constexpr int kTextGoOnQuestion = 63;  // the yes/no question
-inline constexpr int kTextNoInstallSize = 65; // isize is missing
-inline constexpr int kTextRunning = 66;       // the programs that run; 67 to 70 the question
-
 // Text n of the English table, formatted with the arguments.
 template <typename... A> std::string SetupText(int n, A... args) {
     return Format(NLS_ENGLISH[n], args...);
@@ -74,7 +63,7 @@ inline std::string Summary(const std::string& where, int warnings) {
 }
 
 // Before the list of running programs, and the question after it.
-inline const std::string kRunning = NLS_ENGLISH[kTextRunning];
+inline const std::string kRunning = NLS_ENGLISH[SETUP_TEXT_PROGRAMS_RUNNING];
 inline const std::string kQuestion =
     std::string(NLS_ENGLISH[67]) + NLS_ENGLISH[68] + NLS_ENGLISH[69] + NLS_ENGLISH[70];
 
