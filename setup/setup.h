@@ -132,9 +132,7 @@ void GenSimpleScript(const char* path, const char* shell, const char* tmpl, cons
                      const char* b, const char* c);
 
 // ---------------------------------------------------------------------------
-// The package list: 0 when carried out to its end, 1 when a checkps line
-// ended it because the user chose to quit.
-int ProcessPkgList(const char* pkg);
+#include "pkglist.h"
 
 // ---------------------------------------------------------------------------
 // The install site, the disks file and the archive.
