@@ -109,10 +109,11 @@ std::optional<std::string> PkgRecordSkipped(const PkgRecord& record);
 // lines it would carry out; nothing runs (the fuzz target's entry).
 int ScanPkgList(std::FILE* in);
 
-// The check of the package list at path for mksite: one line a finding on
-// standard output, "LINE KIND TEXT" with KIND one of error, warning, file,
-// directory, mode, owner, group. 0 when the list was read, 1 when it cannot
-// be.
+// The check of the package list at path for mksite, on standard output: the
+// line kPkgFindingsHeader, then one line a finding, "LINE KIND TEXT" with
+// KIND one of error, warning, file, directory, mode, owner, group. 0 when
+// the list was read, 1 when it cannot be.
+inline constexpr const char* kPkgFindingsHeader = "package list findings 1";
 int CheckPkgListFile(const char* path);
 
 // ---------------------------------------------------------------------------

@@ -386,6 +386,7 @@ int CheckPkgListFile(const char* path) {
         return 1;
     struct utsname host;
     const std::string release = uname(&host) == 0 ? host.release : "";
+    std::printf("%s\n", kPkgFindingsHeader);
     int next = 1;
     PkgRecord record;
     while (ReadPkgRecord(in, next, record))
