@@ -7,8 +7,6 @@
 #include "utils/shellword.h"
 
 #include <array>
-#include <cstdio>
-#include <sys/utsname.h>
 
 namespace {
 
@@ -321,26 +319,6 @@ private:
     std::vector<PkgFinding> findings_;
 };
 
-const char* KindName(PkgFindingKind kind) {
-    switch (kind) {
-    case PkgFindingKind::Error:
-        return "error";
-    case PkgFindingKind::Warning:
-        return "warning";
-    case PkgFindingKind::NeedFile:
-        return "file";
-    case PkgFindingKind::NeedDirectory:
-        return "directory";
-    case PkgFindingKind::NeedMode:
-        return "mode";
-    case PkgFindingKind::NeedOwner:
-        return "owner";
-    case PkgFindingKind::NeedGroup:
-        return "group";
-    }
-    return "warning";
-}
-
 } // namespace
 
 // Whether d, the comparison of the release with the condition's one, fulfils
@@ -378,20 +356,4 @@ int ScanPkgList(std::FILE* in) {
         if (!PkgRecordSkipped(record))
             ++lines;
     return lines;
-}
-
-int CheckPkgListFile(const char* path) {
-    std::FILE* const in = std::fopen(path, "re");
-    if (!in)
-        return 1;
-    struct utsname host;
-    const std::string release = uname(&host) == 0 ? host.release : "";
-    std::printf("%s\n", kPkgFindingsHeader);
-    int next = 1;
-    PkgRecord record;
-    while (ReadPkgRecord(in, next, record))
-        for (const PkgFinding& finding : CheckPkgRecord(record, release))
-            std::printf("%d %s %s\n", finding.line, KindName(finding.kind), finding.text.c_str());
-    std::fclose(in);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
