@@ -5,9 +5,18 @@
 // dir names the directory in which the work area dir/ZorvoInstall is made
 // (/tmp by default), target the directory under which the package is
 // installed (the previous installation's, else /usr); -v shows the version.
+//
+// mksite runs "setup --check-package-list FILE" to check a package list with
+// the installer's own reader and rules (findings on standard output); that
+// use is not one of an installation and takes none of its start-up.
 #include "flow.h"
+#include "pkglist.h"
+
+#include <cstring>
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--check-package-list") == 0)
+        return CheckPkgListFile(argv[2]);
     SetupStartUp(argc, argv);
     RunInstallation();
 }

@@ -1,0 +1,337 @@
+// The package list executor: carries out the records of the list that the
+// checker lets through, the commands with the host's tools through the
+// command runner, then their attribute pairs on the entry in the
+// application directory.
+#include "ending.h"
+#include "globals.h"
+#include "messages.h"
+#include "pkglist.h"
+#include "processes.h"
+#include "scripts.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/NlsUtils.h>
+#include <zorvo/SysCmd.h>
+#include <zorvo/utils.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kListName = "pkg.list";
+constexpr const char* kNewDirMode = "775";
+
+const char* ProgramName() {
+    return my_name ? my_name : "";
+}
+
+// A warning about line n of the list in the run log; the line is skipped.
+void Skipped(int n, std::string_view what) {
+    PutLogMsg("%s: %s line %d: %.*s, skipped\n", common_036, kListName, n,
+              static_cast<int>(what.size()), what.data());
+}
+
+void Skipped(int n, std::string_view word, const char* what) {
+    Skipped(n, "'" + std::string(word) + "' " + what);
+}
+
+// A failure of the fatal kind outside the runner, reported as the runner does.
+[[noreturn]] void Fatal(const char* what, const std::string& path, int err) {
+    SetupFatal("%s %s: %s", what, path.c_str(), std::strerror(err));
+}
+
+// Makes the scratch file at path afresh, empty and owned by this process:
+// whatever stands at the name (a link planted there included) is removed
+// first and the file is created exclusively, never through a link. In the
+// sticky /tmp nobody else can then remove or replace it, so the editor's
+// appending redirection opens this very file. It takes the permission bits
+// of the file it will replace, so that copying it back with its attributes
+// keeps them.
+void MakeScratchFile(const std::string& path, const std::string& edited) {
+    struct stat st;
+    const mode_t perms = stat(edited.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0600;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (lstat(path.c_str(), &st) == 0) {
+            const int removed = S_ISDIR(st.st_mode) ? rmdir(path.c_str()) : unlink(path.c_str());
+            if (removed != 0 && errno != ENOENT)
+                Fatal("cannot remove the scratch file", path, errno);
+        }
+        const int fd =
+            open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            const bool ok = fchmod(fd, perms) == 0;
+            const int err = errno;
+            close(fd);
+            if (!ok)
+                Fatal("cannot make the scratch file", path, err);
+            return;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    Fatal("cannot make the scratch file", path, errno);
+}
+
+// Edits A/F with the stream editor: its output goes to the scratch file,
+// which then replaces A/F and is removed.
+//
+// The runner sends the standard output of a logged command to the run log by
+// a redirection behind the command line, which would win over one of the
+// command's own. The edit therefore ends with a second command of the list
+// (":"), which takes the runner's redirections, while the editor's output
+// and error output are redirected by the edit itself; the line's status is
+// the editor's whenever that fails.
+void EditWithSed(const std::string& script, const std::string& file) {
+    const std::string scratch = std::string("/tmp/") + ProgramName() + ".tmp";
+    const std::string edited = std::string(pAppDir) + "/" + file;
+    struct stat before;
+    const bool known = stat(edited.c_str(), &before) == 0;
+    MakeScratchFile(scratch, edited);
+    const std::string errors =
+        flUseLog ? std::string("/tmp/") + ProgramName() + ".log" : std::string("/dev/null");
+    SysCmd(CMD_SED, SYSCMD_FATAL, "%s %s/%s >> %s 2>> %s && :", script.c_str(), pAppDir,
+           file.c_str(), scratch.c_str(), errors.c_str());
+    // A copy back that fails would lose the edit: it ends the run as a
+    // failing edit does.
+    if (SysCmd(CMD_CP, SYSCMD_QUIET, "/tmp/%s.tmp %s/%s", ProgramName(), pAppDir, file.c_str()) !=
+        0)
+        SetupFatal("cannot copy the edited %s back from %s: the edit is lost", edited.c_str(),
+                   scratch.c_str());
+    SysCmd(CMD_RM, SYSCMD_QUIET, "/tmp/%s.tmp", ProgramName());
+    // The copy carries the scratch file's owner (root) and no set-id bits:
+    // the edited file gets its own owner, group and mode back, the owner
+    // first, since a change of owner clears the set-id bits.
+    if (known && (chown(edited.c_str(), before.st_uid, before.st_gid) != 0 ||
+                  chmod(edited.c_str(), before.st_mode & 07777) != 0))
+        Fatal("cannot restore the owner, group and mode of", edited, errno);
+}
+
+// A symbolic link standing at the name of a "link" attribute is the link of an
+// earlier installation (or one to be replaced): it is removed, with a warning
+// in the run log should that fail, so that the link is made anew. Anything
+// else at that name stays, and the "ln" fails as it would.
+void ReplaceOwnLink(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        SysCmd(CMD_RM, SYSCMD_WARN, "%s", path.c_str());
+}
+
+// Carries out attribute pair on A/F.
+void Apply(const PkgPair& pair, const std::string& file) {
+    const char* const a = pAppDir;
+    const char* const f = file.c_str();
+    const char* const v = pair.value.c_str();
+    switch (pair.attribute) {
+    case PkgAttribute::Mode:
+        SysCmd(CMD_CHMOD, SYSCMD_FATAL, "%s %s/%s", v, a, f);
+        break;
+    case PkgAttribute::Bat: {
+        const std::string launcher = "/usr/bin/" + pair.value;
+        GenSimpleScript(launcher.c_str(), ScriptShShell, SimpleScript, a, a, f);
+        break;
+    }
+    case PkgAttribute::Owner:
+        SysCmd(CMD_CHOWN, SYSCMD_FATAL, "-R %s %s/%s", v, a, f);
+        break;
+    case PkgAttribute::Group:
+        SysCmd(CMD_CHGRP, SYSCMD_FATAL, "-R %s %s/%s", v, a, f);
+        break;
+    case PkgAttribute::Link:
+        ReplaceOwnLink(pair.value);
+        SysCmd(CMD_LN, SYSCMD_FATAL, "-s %s/%s %s", a, f, v);
+        break;
+    case PkgAttribute::Name:
+        SysCmd(CMD_MV, SYSCMD_FATAL, "%s/%s %s/%s", a, f, a, v);
+        break;
+    case PkgAttribute::Sed:
+        EditWithSed(pair.value, file);
+        break;
+    case PkgAttribute::Unknown:
+        break;
+    }
+}
+
+void ApplyAll(const std::vector<PkgPair>& pairs, const std::string& file) {
+    for (const PkgPair& pair : pairs)
+        Apply(pair, file);
+}
+
+// A failed copy, touch or directory is a warning, unless the file system it
+// writes to is full: what is left of the installation is then incomplete
+// (a copy cut short among it), and the run ends with status 1.
+void FatalWhenFull(const std::string& path) {
+    struct statvfs fs;
+    if (statvfs(path.c_str(), &fs) != 0)
+        return;
+    if (fs.f_bavail == 0 || (fs.f_files != 0 && fs.f_favail == 0))
+        SetupFatal("the file system of %s is full: the installation is incomplete", path.c_str());
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Whether the record's version conditions all hold, each compared with the
+// release the system reports. When that cannot be read, the pairs behind the
+// operator are carried out on the operator as the file, and the line ends.
+bool ConditionsHold(const PkgRecord& record) {
+    for (const PkgCondition& condition : record.conditions) {
+        struct utsname system;
+        if (uname(&system) != 0) {
+            char* const text = NlsTerminalText(nlsSetupStrCvt(SETUP_TEXT_NO_RELEASE));
+            std::perror(text);
+            PutMem(text);
+            if (condition.op)
+                ApplyAll(PkgAttributesFrom(record, condition.afterOp), *condition.op);
+            return false;
+        }
+        if (!condition.Complete()) {
+            Skipped(record.line, "v", "without a condition");
+            return false;
+        }
+        if (!PkgOperatorHolds(*condition.op,
+                              std::strcmp(system.release, condition.release->c_str())))
+            return false;
+    }
+    return true;
+}
+
+// What follows a command: its attribute pairs, the end of the line, or the
+// end of the list.
+enum class Next { Attributes, EndOfLine, Quit };
+
+// "c F" and "dir F": the file or the tree W/pkg/F into A.
+Next CopyIntoApp(int entry, const std::string& f, const char* pkg) {
+    if (SysCmd(entry, SYSCMD_WARN, "%s/%s/%s %s", pZorvoInstallDir, pkg, f.c_str(), pAppDir) != 0)
+        FatalWhenFull(pAppDir);
+    return Next::Attributes;
+}
+
+// "dirto F D": the tree W/pkg/F to D. Into a tree that is there already (an
+// earlier installation's) the content is copied, so that the tree is updated
+// rather than given a second copy inside it.
+Next CopyTreeTo(const std::string& f, const std::string& to, const char* pkg) {
+    const char* const w = pZorvoInstallDir;
+    const int status =
+        IsDirectory(to)
+            ? SysCmd(CMD_CP_TREE, SYSCMD_WARN, "%s/%s/%s/. %s", w, pkg, f.c_str(), to.c_str())
+            : SysCmd(CMD_CP_TREE, SYSCMD_WARN, "%s/%s/%s %s", w, pkg, f.c_str(), to.c_str());
+    if (status != 0)
+        FatalWhenFull(std::filesystem::path(to).parent_path().string());
+    return Next::Attributes;
+}
+
+// "t F": A/F made or touched.
+Next Touch(const std::string& f) {
+    if (SysCmd(CMD_TOUCH, SYSCMD_WARN, "%s/%s", pAppDir, f.c_str()) != 0)
+        FatalWhenFull(pAppDir);
+    return Next::Attributes;
+}
+
+// "m F" and "s F": the attributes only when A/F exists.
+Next IfPresent(const std::string& f) {
+    return FindFile(pAppDir, f.c_str()) ? Next::Attributes : Next::EndOfLine;
+}
+
+// "newdir F": A/F made with its missing parents when it is no directory; a
+// failure is a warning, and the attributes then stay undone.
+Next MakeDirectory(const std::string& f) {
+    const char* const a = pAppDir;
+    if (IsDirectory(std::string(a) + "/" + f))
+        return Next::EndOfLine;
+    if (SysCmd(CMD_MKDIR, SYSCMD_WARN, "%s/%s", a, f.c_str()) != 0) {
+        FatalWhenFull(a);
+        return Next::EndOfLine;
+    }
+    SysCmd(CMD_CHMOD, SYSCMD_WARN, "%s %s/%s", kNewDirMode, a, f.c_str());
+    return Next::Attributes;
+}
+
+// "checkps L": waits while the listed programs run, or ends the list.
+Next CheckPrograms(const std::string& list) {
+    return QuitForRunningProcesses(list.c_str()) == 1 ? Next::Quit : Next::Attributes;
+}
+
+// The record's command on its operand.
+Next RunCommand(const PkgRecord& record, const char* pkg) {
+    const std::string& f = *record.operand;
+    switch (record.command) {
+    case PkgCommand::Dir:
+        return CopyIntoApp(CMD_CP_TREE, f, pkg);
+    case PkgCommand::DirTo:
+        if (!record.destination) {
+            Skipped(record.line, *record.commandWord, "without a destination");
+            return Next::EndOfLine;
+        }
+        return CopyTreeTo(f, *record.destination, pkg);
+    case PkgCommand::Touch:
+        return Touch(f);
+    case PkgCommand::Copy:
+        return CopyIntoApp(CMD_CP, f, pkg);
+    case PkgCommand::Mark:
+    case PkgCommand::Skip:
+        return IfPresent(f);
+    case PkgCommand::NewDir:
+        return MakeDirectory(f);
+    case PkgCommand::CheckPs:
+        return CheckPrograms(f);
+    case PkgCommand::Comment:
+    case PkgCommand::Version:
+        break;
+    }
+    return Next::EndOfLine;
+}
+
+// Carries out one record of the list; 1 when a checkps line ends the list
+// because the user quits.
+int CarryOut(const PkgRecord& record, const char* pkg) {
+    if (record.words.empty() || !ConditionsHold(record) || !record.commandWord ||
+        record.command == PkgCommand::Comment)
+        return 0;
+    if (!record.operand) {
+        Skipped(record.line, *record.commandWord,
+                record.command == PkgCommand::CheckPs ? "without a program list"
+                                                      : "without a file");
+        return 0;
+    }
+    switch (RunCommand(record, pkg)) {
+    case Next::Attributes:
+        ApplyAll(record.attributes, *record.operand);
+        return 0;
+    case Next::EndOfLine:
+        return 0;
+    case Next::Quit:
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int ProcessPkgList(const char* pkg) {
+    if (!OpenInputFileF(2, "%s/%s/%s", pZorvoInstallDir, pkg, kListName))
+        return 0;
+    int next = 1; // the number of the next physical line
+    PkgRecord record;
+    while (pIn && ReadPkgRecord(pIn, next, record)) {
+        if (const std::optional<std::string> why = PkgRecordSkipped(record)) {
+            Skipped(record.line, *why);
+            continue;
+        }
+        if (CarryOut(record, pkg) == 1)
+            return 1; // the list stays open: the run only cleans up from here
+    }
+    CloseInputFile();
+    return 0;
+}

@@ -1,0 +1,47 @@
+// setup --check-package-list LIST: the checker's findings on a package list
+// for mksite, which reports them and answers what they ask of the build host.
+#include "pkglist.h"
+
+#include <cstdio>
+#include <string>
+#include <sys/utsname.h>
+
+namespace {
+
+const char* KindName(PkgFindingKind kind) {
+    switch (kind) {
+    case PkgFindingKind::Error:
+        return "error";
+    case PkgFindingKind::Warning:
+        return "warning";
+    case PkgFindingKind::NeedFile:
+        return "file";
+    case PkgFindingKind::NeedDirectory:
+        return "directory";
+    case PkgFindingKind::NeedMode:
+        return "mode";
+    case PkgFindingKind::NeedOwner:
+        return "owner";
+    case PkgFindingKind::NeedGroup:
+        return "group";
+    }
+    return "warning";
+}
+
+} // namespace
+
+int CheckPkgListFile(const char* path) {
+    std::FILE* const in = std::fopen(path, "re");
+    if (!in)
+        return 1;
+    struct utsname host;
+    const std::string release = uname(&host) == 0 ? host.release : "";
+    std::printf("%s\n", kPkgFindingsHeader);
+    int next = 1;
+    PkgRecord record;
+    while (ReadPkgRecord(in, next, record))
+        for (const PkgFinding& finding : CheckPkgRecord(record, release))
+            std::printf("%d %s %s\n", finding.line, KindName(finding.kind), finding.text.c_str());
+    std::fclose(in);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
