@@ -2,7 +2,6 @@
 // site's checksums, joined in the work area, then uncompressed and unpacked.
 #include "archive.h"
 #include "checksums.h"
-#include "ending.h"
 #include "globals.h"
 #include "site.h"
 #include "sitelists.h"
@@ -27,9 +26,7 @@ void genZFile() {
         const char* const name = p.c_str();
         char* const piece = SaveStr("%s/%s >> %s/%s.tar.Z", pZorvoInstallDir, name,
                                     pZorvoInstallDir, SETUP_ARCHIVE);
-        NoteUnloggedCommand(std::string("cat ") + piece);
         SysCmd(-CMD_CAT, SYSCMD_FATAL, "%s", piece);
-        NoteUnloggedCommand({});
         PutMem(piece);
     }
 }

@@ -4,6 +4,7 @@
 #include "ending.h"
 #include "globals.h"
 #include "messages.h"
+#include "utils/console.h"
 #include "utils/shellword.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
@@ -29,11 +30,11 @@ constexpr const char* kOptions = ",install,-v,-h,--help";
 // run with status 1 before anything is made.
 void RefuseShellPath(const char* path) {
     if (*path && !shellword::IsPlain(path)) {
-        std::fprintf(stderr,
-                     "%s: the path '%s' holds characters the installer cannot pass to the shell\n",
-                     my_name, path);
-        SetSetupOutcome(SetupOutcome::Quiet); // the line above says it all
-        std::exit(1);
+        console::Printf(stderr,
+                        "%s: the path '%s' holds characters the installer cannot pass to the "
+                        "shell\n",
+                        my_name, path);
+        EndRun(SetupOutcome::Quiet, 1); // the line above says it all
     }
 }
 
@@ -43,10 +44,9 @@ void RefuseShellPath(const char* path) {
 // run with status 1 as well.
 void RefuseCommandLinePath(const char* path) {
     if (path[0] != '/') {
-        std::fprintf(stderr, "%s: the path '%s' is not a full path (beginning with '/')\n", my_name,
-                     path);
-        SetSetupOutcome(SetupOutcome::Quiet);
-        std::exit(1);
+        console::Printf(stderr, "%s: the path '%s' is not a full path (beginning with '/')\n",
+                        my_name, path);
+        EndRun(SetupOutcome::Quiet, 1);
     }
     RefuseShellPath(path);
 }
@@ -72,7 +72,7 @@ void MakeWorkAreaDirectory(const char* dir) {
     SysCmd(CMD_MKDIR, SYSCMD_WARN, "%s", dir);
     if (!FindFile(dir, "")) {
         SetupSay(SETUP_TEXT_CANNOT_OPEN, dir);
-        std::printf("\n\n");
+        console::Write(stdout, "\n\n");
         std::exit(2);
     }
 }
@@ -91,18 +91,12 @@ void SetWorkArea(const char* arg) {
 // each command appends its output to it: a log that cannot be written ends
 // the run with status 1 before anything is done.
 void RefuseUnwritableLog() {
-    if (!flUseLog)
+    const int error = GetSysCmdRun()->LogErrno;
+    if (!flUseLog || error == 0)
         return;
-    const std::string log = std::string("/tmp/") + my_name + ".log";
-    const int fd = open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        close(fd);
-        return;
-    }
-    std::fprintf(stderr, "%s: the run log %s cannot be written (%s): nothing was installed\n",
-                 my_name, log.c_str(), std::strerror(errno));
-    SetSetupOutcome(SetupOutcome::Quiet);
-    std::exit(1);
+    console::Printf(stderr, "%s: the run log %s cannot be written (%s): nothing was installed\n",
+                    my_name, RunLogPath(), std::strerror(error));
+    EndRun(SetupOutcome::Quiet, 1);
 }
 
 // The path is cut before its first component that is exactly the maker's or
@@ -136,14 +130,13 @@ void parseCommandLineOptions(int argc, char** argv) {
             }
             break;
         case 2: // -v
-            SetSetupOutcome(SetupOutcome::Quiet);
-            std::fprintf(stderr, "%s %s\n", my_name, SETUP_VERSION);
-            std::exit(0);
+            console::Printf(stderr, "%s %s\n", my_name, SETUP_VERSION);
+            EndRun(SetupOutcome::Quiet, 0);
         case 3: // -h
         case 4: // --help
             SetSetupOutcome(SetupOutcome::Quiet);
             SetupSay(SETUP_TEXT_USAGE, my_name, SETUP_VERSION);
-            std::exit(0);
+            EndRun(SetupOutcome::Quiet, 0);
         default: // the directory of the work area
             SetWorkArea(argv[i]);
             break;

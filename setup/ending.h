@@ -1,12 +1,10 @@
 // How a run of the installer ends: its outcome and its last line.
 #pragma once
 
-#include <string>
-
-// How the run ends. StartSetupOutput makes standard output put a report that
-// begins with "ERROR" after the progress dots on a line of its own, and has
-// the end of the process print its last line from the outcome: the summary,
-// the reason of a refusal, or the failing command with the run log.
+// How the run ends. StartSetupOutput puts a report that begins with "ERROR"
+// after the progress dots on a line of its own, and has the end of the
+// process print its last line from the outcome and from what the runner saw: the summary, the
+// reason of a refusal, or the failing command with the run log.
 enum class SetupOutcome {
     Running,        // not at its end: an early end is told as such
     Installed,      // the installation ran to its end
@@ -21,8 +19,9 @@ enum class SetupOutcome {
 void StartSetupOutput();
 // Records why the run ends; the first reason holds.
 void SetSetupOutcome(SetupOutcome outcome);
-// A fatal command that runs unlogged: named should it fail.
-void NoteUnloggedCommand(const std::string& line);
+// Ends the run with status, for the reason outcome (unless an earlier reason
+// holds).
+[[noreturn]] void EndRun(SetupOutcome outcome, int status);
 // Ends the run with status 1 on a failure found outside the command runner:
 // "ERROR: " and the formatted text go to standard output and the run log.
 [[noreturn]] void SetupFatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

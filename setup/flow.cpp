@@ -75,8 +75,7 @@ void RunInstallation() {
     if (!quit)
         installFromSite(pZorvoInstallDir);
     ZorvoClean(pZorvoInstallDir);
-    SetSetupOutcome(SetupOutcome::Installed); // unless a refusal came first
-    std::exit(0);
+    EndRun(SetupOutcome::Installed, 0); // unless a refusal came first
 }
 
 int installFromSite(const char* work) {

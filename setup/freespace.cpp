@@ -19,8 +19,7 @@ constexpr double kMargin = 40;
 constexpr double kFullThreshold = 17;
 
 [[noreturn]] void Refuse(SetupOutcome why = SetupOutcome::NotEnoughSpace) {
-    SetSetupOutcome(why);
-    std::exit(0);
+    EndRun(why, 0);
 }
 
 // The number a size file of the install site begins with, plus the margin.

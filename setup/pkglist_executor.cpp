@@ -97,8 +97,7 @@ void EditWithSed(const std::string& script, const std::string& file) {
     struct stat before;
     const bool known = stat(edited.c_str(), &before) == 0;
     MakeScratchFile(scratch, edited);
-    const std::string errors =
-        flUseLog ? std::string("/tmp/") + ProgramName() + ".log" : std::string("/dev/null");
+    const std::string errors = flUseLog ? std::string(RunLogPath()) : std::string("/dev/null");
     SysCmd(CMD_SED, SYSCMD_FATAL, "%s %s/%s >> %s 2>> %s && :", script.c_str(), pAppDir,
            file.c_str(), scratch.c_str(), errors.c_str());
     // A copy back that fails would lose the edit: it ends the run as a

@@ -1,8 +1,9 @@
 // Running programs of the package, and the clean-up at the end of a run.
 #include "processes.h"
-#include "SysCmd/runner_private.h"
+#include "SysCmd/systemline.h"
 #include "globals.h"
 #include "messages.h"
+#include "utils/console.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
@@ -34,7 +35,7 @@ int QuitForRunningProcesses(const char* list) {
         if (!report)
             return 0;
         SetupSay(SETUP_TEXT_PROGRAMS_RUNNING);
-        std::printf("%s\n", report);
+        console::Printf(stdout, "%s\n", report);
         PutMem(report);
         for (int i = 1; i < 5; ++i)
             SetupSay(SETUP_TEXT_PROGRAMS_RUNNING + i);
@@ -66,8 +67,8 @@ void ZorvoClean(const char* work) {
         if (syscmd::SystemLine(command) == -1)
             std::perror("qvqadmin");
         PutMem(command);
-        std::printf(".");
+        console::Write(stdout, ".");
     }
-    std::printf("\n");
+    console::Write(stdout, "\n");
     std::fflush(stdout);
 }

@@ -4,6 +4,7 @@
 #include "ending.h"
 #include "globals.h"
 #include "messages.h"
+#include "utils/console.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
 #include <zorvo/SysCmd.h>
@@ -65,7 +66,7 @@ int AskToContinue() {
         SetupSay(SETUP_TEXT_CONTINUE_QUESTION);
         std::fflush(stdout);
         if (!ReadAnswerLine()) {
-            std::printf("\n");
+            console::Write(stdout, "\n");
             return kAnswerNo;
         }
         const char* const word = GetToken(LineBuf, " \t\n");
@@ -104,8 +105,7 @@ int readyForInstallation() {
         case kAnswerN:
         case kAnswerNo:
         default:
-            SetSetupOutcome(SetupOutcome::NotConfirmed);
-            std::exit(0);
+            EndRun(SetupOutcome::NotConfirmed, 0);
         }
     }
     return 1;

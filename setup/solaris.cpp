@@ -2,8 +2,9 @@
 // file of the package map is registered with installf and copied into place,
 // and the recorded version becomes the installer's own.
 #include "solaris.h"
-#include "SysCmd/runner_private.h"
+#include "SysCmd/systemline.h"
 #include "globals.h"
+#include "utils/console.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
@@ -27,8 +28,7 @@ void RunUnlogged(char* command) {
 }
 
 void Dot() {
-    std::printf(".");
-    std::fflush(stdout);
+    console::Dot();
 }
 
 // The words of a line of the package map, split at blanks and line feeds.

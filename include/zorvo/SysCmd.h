@@ -125,6 +125,23 @@ extern char flUseLog;
 extern const char* pLogPath;
 extern FILE* pLog;
 
+// The run log's path, "%s/%s.log" filled with pLogPath and my_name: the one
+// place that names it (the string is the library's, and stays valid until
+// the next call).
+const char* RunLogPath();
+
+// What the runner has seen of the run so far, for a program's last words on
+// it. The record and its strings are the library's.
+struct SysCmdRun {
+    int Warnings;               // "WARNING_MSG:" lines written to the run log
+    int LogErrno;               // 0 when the last text for the log was written, else why not
+    const char* pFailedCommand; // the command whose failure in mode 2 ended the run, as the
+                                // log shows it (one run unlogged as "tool flags text"); null
+                                // when no command failed so or an error was logged after it
+    const char* pFailure;       // its failure text ("exit status 1"), null likewise
+};
+const SysCmdRun* GetSysCmdRun();
+
 struct ResponseLine {
     ResponseLine* pNext;
     char* pText; // the line with its line feed, in the same allocation as the record
@@ -165,7 +182,10 @@ char* GetCmdNoFlags(int n); // null also when the tool was never found
 ResponseLine* GetCmdResponse(int n, const char* filter, const char* fmt, ...) ZV_PRINTF(3, 4);
 char* GetCmdResponseStr(int n, const char* filter, const char* fmt, ...) ZV_PRINTF(3, 4);
 void FreeResponseList(ResponseLine* head);
-void PutLogMsg(const char* fmt, ...) ZV_PRINTF(1, 2);
+// Appends the formatted text to the run log: 0 when it was written (or the
+// log is not in use), -1 with errno when the log could not be opened or
+// written (common_007 with its path then goes to standard error).
+int PutLogMsg(const char* fmt, ...) ZV_PRINTF(1, 2);
 char* GetSysPsIdList(const char* name);
 
 // Host queries.

@@ -4,6 +4,7 @@
 // shows "démon" and not a replacement character. Files keep the texts as
 // they are.
 #include "nls_private.h"
+#include "utils/console.h"
 #include <zorvo/MemMgr.h>
 
 #include <cerrno>
@@ -63,10 +64,9 @@ char* NlsTerminalText(const char* text) {
 void NlsPutTerminal(FILE* stream, const char* text) {
     if (!stream || !text)
         return;
-    if (!NlsTerminalIsUtf8()) {
-        std::fputs(text, stream);
-        return;
-    }
-    const std::string out = ToUtf8(text, std::strlen(text));
-    std::fwrite(out.data(), 1, out.size(), stream);
+    const std::string out = NlsTerminalIsUtf8() ? ToUtf8(text, std::strlen(text)) : text;
+    if (stream == stdout || stream == stderr)
+        console::Write(stream, out); // after progress dots, a report starts a line
+    else
+        std::fwrite(out.data(), 1, out.size(), stream);
 }

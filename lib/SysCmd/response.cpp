@@ -2,6 +2,7 @@
 // text, and the process-id list built on the process listing.
 #include "../utils/format.h"
 #include "runner_private.h"
+#include "utils/console.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 
@@ -32,7 +33,7 @@ Pipe OpenResponse(int n, const char* fmt, va_list ap) {
     AppendFormatV(line, fmt, ap);
     if (line.size() >= static_cast<std::size_t>(SYSCMD_RESPONSE_SIZE)) {
         const syscmd::Outcome refused = syscmd::TooLong(line.size(), SYSCMD_RESPONSE_SIZE);
-        std::fprintf(stderr, "%s: %s\n", common_035, refused.text.c_str());
+        console::Printf(stderr, "%s: %s\n", common_035, refused.text.c_str());
         return nullptr;
     }
     auto pipe = std::make_unique<syscmd::ToolPipe>(line);

@@ -9,14 +9,18 @@
 // file of another user) is removed and a fresh file is made in its place; a
 // directory that holds something is moved aside to a fresh name, which the
 // first line of the fresh log names.
-#include "runner_private.h"
+#include "SysCmd/runner_private.h"
+#include "utils/console.h"
+#include "utils/format.h"
 #include <zorvo/SysCmd.h>
+#include <zorvo/utils.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +32,27 @@ namespace {
 
 constexpr std::size_t kLogNameSize = 256;
 constexpr mode_t kLogMode = 0666;
+
+// What the runner has seen of this run.
+SysCmdRun gRun{};
+std::string gFailedCommand, gFailure;
+
+// Counts the warnings among the lines of text (its beginning and the byte
+// after each line feed) and drops a noted fatal command when a line reports
+// an error: the run's last error is then not that command's.
+void NoteLoggedText(std::string_view text) {
+    const std::string warning = std::string(common_036) + ":";
+    const std::string error = std::string(common_035) + ": ";
+    for (std::size_t at = 0; at < text.size();) {
+        const std::string_view line = text.substr(at);
+        if (line.starts_with(warning))
+            ++gRun.Warnings;
+        else if (line.starts_with(error))
+            gRun.pFailedCommand = gRun.pFailure = nullptr;
+        const std::size_t feed = text.find('\n', at);
+        at = feed == std::string_view::npos ? text.size() : feed + 1;
+    }
+}
 
 bool IsOwnRegularFile(int fd) {
     struct stat st;
@@ -92,15 +117,22 @@ int OpenLog(const std::string& path, bool truncate) {
             close(fd);
             return -1;
         }
+        NoteLoggedText(note);
     }
     return fd;
 }
 
-const char* LogName() {
-    return my_name ? my_name : "";
+} // namespace
+
+const char* RunLogPath() {
+    static std::string path;
+    path = std::string(pLogPath ? pLogPath : "/tmp") + "/" + (my_name ? my_name : "") + ".log";
+    return path.c_str();
 }
 
-} // namespace
+const SysCmdRun* GetSysCmdRun() {
+    return &gRun;
+}
 
 namespace syscmd {
 
@@ -111,41 +143,60 @@ int OpenLogForAppend(const std::string& path) {
 void PrepareLog() {
     if (!flUseLog)
         return;
-    const std::string path = std::string("/tmp/") + LogName() + ".log";
+    const std::string path = RunLogPath();
     const int fd = OpenLog(path, false);
     if (fd < 0)
-        std::fprintf(stderr, common_007, path.c_str());
+        console::Printf(stderr, common_007, path.c_str());
     else
         close(fd);
 }
 
+void NoteFatalCommand(const std::string& command, const std::string& failure) {
+    gFailedCommand = command;
+    gFailure = failure;
+    gRun.pFailedCommand = gFailedCommand.c_str();
+    gRun.pFailure = gFailure.c_str();
+}
+
 } // namespace syscmd
 
-void PutLogMsg(const char* fmt, ...) {
+int PutLogMsg(const char* fmt, ...) {
     static char flInit = 1;
     if (!flUseLog)
-        return;
+        return 0;
     pLogPath = "/tmp";
     const bool first = flInit != 0;
     flInit = 0;
 
-    const std::string path = std::string(pLogPath) + "/" + LogName() + ".log";
+    const std::string path = RunLogPath();
     char name[kLogNameSize];
-    const int len = std::snprintf(name, sizeof name, "%s.log", LogName());
-    const int fd =
-        len >= 0 && static_cast<std::size_t>(len) < sizeof name ? OpenLog(path, first) : -1;
+    const int len = std::snprintf(name, sizeof name, "%s.log", my_name ? my_name : "");
+    int fd = -1;
+    if (len < 0 || static_cast<std::size_t>(len) >= sizeof name)
+        errno = ENAMETOOLONG;
+    else
+        fd = OpenLog(path, first);
     if (fd >= 0)
         pLog = fdopen(fd, "a");
     if (!pLog) {
+        gRun.LogErrno = errno ? errno : EIO;
         if (fd >= 0)
             close(fd);
-        std::fprintf(stderr, common_007, path.c_str());
-        return;
+        console::Printf(stderr, common_007, path.c_str());
+        errno = gRun.LogErrno;
+        return -1;
     }
+    std::string text;
     va_list ap;
     va_start(ap, fmt);
-    std::vfprintf(pLog, fmt, ap);
+    AppendFormatV(text, fmt, ap);
     va_end(ap);
-    std::fclose(pLog);
+    std::fwrite(text.data(), 1, text.size(), pLog);
+    const bool written = std::fclose(pLog) == 0;
     pLog = nullptr;
+    gRun.LogErrno = written ? 0 : (errno ? errno : EIO);
+    if (!written)
+        return -1;
+    NoteLoggedText(text);
+    return 0;
 }

@@ -3,6 +3,8 @@
 // finished command and the report of a failure in a mode.
 #pragma once
 
+#include "SysCmd/systemline.h"
+
 #include <csignal>
 #include <cstdarg>
 #include <cstddef>
@@ -40,9 +42,13 @@ Outcome JudgeStatus(int status);
 Outcome TooLong(std::size_t length, std::size_t size);
 
 // Reports a failure as a mode says: mode 1 logs "WARNING_MSG: text", mode 2
-// logs "ERROR: text", writes it on standard output and ends the process with
-// status 1; other modes report nothing.
-void ReportFailure(int mode, const Outcome& failure);
+// logs "ERROR: text", notes command (when given) as the one that ended the
+// run, writes the text on standard output and ends the process with status
+// 1; other modes report nothing.
+void ReportFailure(int mode, const Outcome& failure, const std::string* command = nullptr);
+
+// Notes the command whose failure ends the run, as its last line names it.
+void NoteFatalCommand(const std::string& command, const std::string& failure);
 
 // Makes sure that a regular file of this process stands at the log's name, so
 // that the shell redirections of a logged command append to it.
@@ -68,10 +74,10 @@ int OpenLogForAppend(const std::string& path);
 // the shell's command line turn it off).
 extern bool flDirectStart;
 
+// The shell a tool started directly does without (shellemulation.cpp).
+
 // Splits text at blanks into its words; false when there is none or a word
-// holds anything the shell would read as more than its bytes (quotes,
-// backslash, $, `, ;, &, |, <, >, (, ), *, ?, [, ~, #, =, control and
-// non-ASCII bytes).
+// is not one the shell takes literally (shellword::IsPlain).
 bool SplitPlainWords(std::string_view text, std::vector<std::string>& words);
 
 // As SplitPlainWords for text whose last two words are ">" or ">>" and a
@@ -79,6 +85,21 @@ bool SplitPlainWords(std::string_view text, std::vector<std::string>& words);
 // standard output (into target, which must outlive it).
 bool SplitPlainWordsToFile(std::string_view text, std::vector<std::string>& words,
                            std::string& target, Redirection& output);
+
+// The environment that sh hands on to the programs it starts: variables of
+// valid names only, the later of two of one name, PWD naming the working
+// directory, PPID, OPTIND and IFS as the shell sets them. False when the
+// working directory cannot be named.
+bool ShellEnvironment(std::vector<std::string>& env);
+
+// Starting and waiting (spawn.cpp).
+
+// The argument or environment vector execve takes: texts' pointers, then null
+// (execve does not write through them).
+std::vector<char*> Pointers(const std::vector<std::string>& texts);
+
+// The wait status of the child pid once it has ended, or -1 with errno.
+int WaitFor(pid_t pid);
 
 // Starts path and waits for it as system() does: SIGINT and SIGQUIT do not
 // end the caller meanwhile, the program gets them at their defaults unless
@@ -94,11 +115,6 @@ int SpawnAndWait(const char* path, char* const argv[], char* const envp[],
 // shell running it would have ended with. When *started is false, nothing
 // has run and the command is to go through the shell.
 int StartTool(const std::vector<std::string>& words, const Redirection& redirection, bool* started);
-
-// Runs a command line as system() does; a line of plain words whose first
-// is an absolute path is started without the shell (the shell when the tool
-// cannot be started, so that it reports why).
-int SystemLine(const std::string& line);
 
 // The standard output of a command line, as popen(line, "re") gives it; the
 // tool started without the shell as SystemLine does. The stream is closed

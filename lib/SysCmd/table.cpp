@@ -1,6 +1,7 @@
 // The table of host tools, their lookup on the search path, and the
 // questions about single entries.
 #include "runner_private.h"
+#include "utils/console.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 
@@ -133,7 +134,7 @@ void LazyLookup(int n) {
 
 void RequireTool(int n) {
     if (IsTool(n) && !ComList[n].pPath) {
-        std::fprintf(stderr, common_034, ComList[n].pCommand);
+        console::Printf(stderr, common_034, ComList[n].pCommand);
         std::exit(0);
     }
 }

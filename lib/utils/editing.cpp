@@ -3,6 +3,7 @@
 // names, and the explicit pair of input file and work file.
 #include "pathbuf.h"
 #include "safewrite.h"
+#include "utils/console.h"
 #include "workfile.h"
 #include <zorvo/utils.h>
 
@@ -199,18 +200,18 @@ bool Replace(std::FILE* in, std::FILE* out, const char* edited, const char* work
     if (out && !safewrite::Finish(out))
         writeErrno = errno != 0 ? errno : EIO;
     if (readFailed) {
-        std::fprintf(stderr, "ERROR: can't read %s: %s\n", edited, std::strerror(readErrno));
+        console::Printf(stderr, "ERROR: can't read %s: %s\n", edited, std::strerror(readErrno));
         unlink(work);
         return false;
     }
     if (writeErrno != 0) {
-        std::fprintf(stderr, "ERROR: can't write %s: %s\n", work, std::strerror(writeErrno));
+        console::Printf(stderr, "ERROR: can't write %s: %s\n", work, std::strerror(writeErrno));
         unlink(work);
         return false;
     }
     if (!safewrite::Commit(work, edited)) {
-        std::fprintf(stderr, "ERROR: can't replace %s by %s: %s\n", edited, work,
-                     std::strerror(errno));
+        console::Printf(stderr, "ERROR: can't replace %s by %s: %s\n", edited, work,
+                        std::strerror(errno));
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 // Error reports: the fatal reporter with the system's error text, the
 // levelled reporter and the plain one.
+#include "utils/console.h"
 #include <zorvo/utils.h>
 
 #include <cerrno>
@@ -34,9 +35,9 @@ void ErrorMsg(int level, int status, const char* fmt, ...) {
     std::vsnprintf(Line, sizeof Line, fmt, ap);
     va_end(ap);
     if (level == 1) {
-        std::fprintf(stderr, "WARNING: %s\n", Line);
+        console::Printf(stderr, "WARNING: %s\n", Line);
     } else if (level == 2) {
-        std::fprintf(stderr, common_116, Line);
+        console::Printf(stderr, common_116, Line);
         std::exit(status);
     }
 }

@@ -6,6 +6,7 @@
 // reported like any other failed open, naming the path as far as it fits.
 #include "openmode.h"
 #include "pathbuf.h"
+#include "utils/console.h"
 #include <zorvo/utils.h>
 
 #include <cerrno>
@@ -28,7 +29,7 @@ FILE* OpenStream(FILE* fp, const char* path, bool fits, const char* mode, int le
         if (level == 2)
             SysError(common_115, path);
         if (level == 1)
-            std::fprintf(stderr, common_114, path);
+            console::Printf(stderr, common_114, path);
     }
     return f;
 }
@@ -54,7 +55,7 @@ int OpenRawFile(const char* path, int flags) {
     // A file that O_CREAT makes gets the usual 0666, less the umask.
     const int fd = open(path, flags | O_CLOEXEC, 0666);
     if (fd < 0)
-        std::printf(common_113, path);
+        console::Printf(stdout, common_113, path);
     return fd;
 }
 

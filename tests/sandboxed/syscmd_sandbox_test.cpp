@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -204,6 +205,56 @@ TEST_F(RunLogTest, FailingCommandInEachMode) {
         else
             EXPECT_TRUE(rest.ends_with(c.tail) && rest.find("/sh -c \"") != std::string::npos)
                 << rest;
+    }
+}
+
+// What the runner hands over at the end of a run: the warnings it logged and
+// the command whose failure ended the run, as the run log shows it.
+void PrintRunRecord() {
+    const SysCmdRun& run = *GetSysCmdRun();
+    std::printf("[%s] [%s] %d warning(s)\n", run.pFailedCommand ? run.pFailedCommand : "-",
+                run.pFailure ? run.pFailure : "-", run.Warnings);
+}
+
+TEST_F(RunLogTest, TheRunRecordNamesTheCommandThatEndedTheRun) {
+    const std::string huge(9000, 'a');
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"a logged command", [] { SysCmd(CMD_CAT, SYSCMD_FATAL, " %s", "x"); },
+         ".ERROR: exit status 3\n[/usr/bin/sh -c \"/opt/stub/cat   x] [exit status 3] 0 "
+         "warning(s)\n"},
+        {"an unlogged one, by its tool and words",
+         [] { SysCmd(-CMD_CAT, SYSCMD_FATAL, "%s", "x >> y"); },
+         "ERROR: exit status 3\n[cat x >> y] [exit status 3] 0 warning(s)\n"},
+        {"a line refused for its length",
+         [&] { SysCmd(CMD_CAT, SYSCMD_FATAL, " %s", huge.c_str()); },
+         "ERROR: command line too long (9071 bytes, at most 8191), not run\n[/usr/bin/sh -c "
+         "\"/opt/stub/cat   " +
+             huge + "] [command line too long (9071 bytes, at most 8191), not run] 0 warning(s)\n"},
+        {"warnings, then an error of the program's own",
+         [] {
+             SysCmd(CMD_CAT, SYSCMD_WARN, " %s", "x");
+             PutLogMsg("two lines\nWARNING_MSG: of which the second warns\n");
+             PutLogMsg("ERROR: the program's own\n");
+             std::exit(1);
+         },
+         ".[-] [-] 2 warning(s)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(kLog);
+        const ChildResult r = RunInChild([&] {
+            StartLogged();
+            ComList[CMD_CAT].pPath = kStubs;
+            std::atexit(PrintRunRecord);
+            c.run();
+        });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out == c.out) << r.out.substr(0, 200);
     }
 }
 

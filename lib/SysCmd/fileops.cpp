@@ -1,7 +1,8 @@
 // File creation and removal through the command table, the writer of a
 // one-text file and the direct shell runner.
-#include "../SysCmd/runner_private.h"
-#include "openmode.h"
+#include "SysCmd/runner_private.h"
+#include "utils/console.h"
+#include "utils/openmode.h"
 #include <zorvo/SysCmd.h>
 
 #include <cerrno>
@@ -29,7 +30,7 @@ void RemoveTree(const char* dir, const char* name) {
 int CreateTextFile(const char* path, const char* mode, int perm, const char* fmt, ...) {
     FILE* const fp = std::fopen(path, CloseOnExec(mode).c_str());
     if (!fp) {
-        std::fprintf(stderr, common_007, path);
+        console::Printf(stderr, common_007, path);
         return 0;
     }
     va_list ap;
@@ -116,7 +117,7 @@ int SysCmdP(int level, const char* fmt, ...) {
         outcome = syscmd::TooLong(len < 0 ? 0 : static_cast<std::size_t>(len), sizeof line);
     } else {
         if (report)
-            std::printf("%s\n", line);
+            console::Printf(stdout, "%s\n", line);
         std::fflush(stdout);
         outcome = syscmd::JudgeStatus(std::system(line));
     }
@@ -130,7 +131,7 @@ int SysCmdP(int level, const char* fmt, ...) {
             if (!prefix.empty() && prefix.back() == '\n')
                 prefix.pop_back();
         }
-        std::fprintf(stderr, "%s: %s\n", prefix.c_str(), outcome.text.c_str());
+        console::Printf(stderr, "%s: %s\n", prefix.c_str(), outcome.text.c_str());
         if (level == 2)
             std::exit(1);
     }
