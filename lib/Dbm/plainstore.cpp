@@ -1,8 +1,8 @@
 // Keyed records in plain files: every call opens the database by name, works
 // through its records from the start and closes it again; a change rewrites
 // the whole file through {name}.xdb_new.
-#include "../utils/pathbuf.h"
-#include "dbm_private.h"
+#include "Dbm/dbm_private.h"
+#include "utils/pathbuf.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>
 

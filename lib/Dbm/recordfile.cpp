@@ -1,9 +1,9 @@
 // Record files: names under the tool directory, chain coding, opening with
 // retries, the new file of a rewrite and its move over the database, and the
 // record routines of plain files.
-#include "../utils/pathbuf.h"
-#include "../utils/safewrite.h"
-#include "dbm_private.h"
+#include "Dbm/dbm_private.h"
+#include "utils/pathbuf.h"
+#include "utils/safewrite.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>
 

@@ -2,8 +2,8 @@
 // index of the keys of an image, and the reload before an operation.
 #pragma once
 
-#include "dbm_private.h"
-#include "handle_private.h"
+#include "Dbm/dbm_private.h"
+#include "Dbm/handle_private.h"
 
 #include <cstdint>
 #include <string>

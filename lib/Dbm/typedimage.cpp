@@ -1,7 +1,7 @@
 // The image of a typed-store handle: its header, the coding of runs at the
 // handle's position, the walk over its records, and the finding and removal
 // of records by key.
-#include "typed_private.h"
+#include "Dbm/typed_private.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>
 

@@ -3,7 +3,7 @@
 // built by one walk over the image when a key is first looked up, kept up to
 // date when a record is appended, and dropped when the image is replaced or
 // records are removed from it.
-#include "typed_private.h"
+#include "Dbm/typed_private.h"
 
 #include <functional>
 #include <new>

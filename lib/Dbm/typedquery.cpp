@@ -1,6 +1,6 @@
 // Reading the typed store: records by key, lists of keys and of records, and
 // the test of a key against a list of prefixes.
-#include "typed_private.h"
+#include "Dbm/typed_private.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>
 

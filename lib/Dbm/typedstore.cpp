@@ -1,8 +1,8 @@
 // The typed store's handles: opening, loading the file into the image when it
 // changed, the image's format, and the changes to the image with their write
 // back to the file.
-#include "../utils/pathbuf.h"
-#include "typed_private.h"
+#include "Dbm/typed_private.h"
+#include "utils/pathbuf.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>
 

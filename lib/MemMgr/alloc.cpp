@@ -3,7 +3,7 @@
 // Placement is first fit: the first block in creation order that has a run
 // of enough free nodes, and in it the lowest node at which such a run
 // starts. Every area handed out is zero-filled.
-#include "index.h"
+#include "MemMgr/index.h"
 
 #include <climits>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Blocks of the pool: memory from the system, the block list, and the lookup
 // of the block that holds an address.
-#include "index.h"
+#include "MemMgr/index.h"
 
 #include <cstdio>
 #include <cstdlib>

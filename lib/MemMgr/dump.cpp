@@ -1,5 +1,5 @@
 // DumpMem: the state of every block of the pool on standard output.
-#include "pool_private.h"
+#include "MemMgr/pool_private.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // The node bitmap of a block and the free runs of its words: the search for
 // the lowest node at which k free nodes start, as a search of the MAT from
 // its start would find it, without reading the MAT.
-#include "index.h"
+#include "MemMgr/index.h"
 
 #include <algorithm>
 #include <bit>

@@ -5,7 +5,7 @@
 // spare, a pointer the pool did not hand out is left alone by PutMem and
 // replaced by a new area in AdjustMem. There are no blocks: pMemB stays null
 // and DumpMem prints nothing.
-#include "pool_private.h"
+#include "MemMgr/pool_private.h"
 
 #include <climits>
 #include <cstdlib>

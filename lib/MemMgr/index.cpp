@@ -3,7 +3,7 @@
 // that may hold a run of free nodes. Their memory is mapped
 // directly from the system, never taken from the pool; when it cannot be had
 // the pool falls back to walking the block list.
-#include "index.h"
+#include "MemMgr/index.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,7 +3,7 @@
 // free run, and the node bitmaps that mirror each block's MAT.
 #pragma once
 
-#include "pool_private.h"
+#include "MemMgr/pool_private.h"
 
 #include <cstdint>
 

@@ -6,8 +6,8 @@
 // A cache is valid while its handle holds the same image: the same area,
 // size and format, and the same change stamp (the store gives the image a
 // new one, unique in the run, whenever it loads or changes it).
-#include "../Dbm/handle_private.h"
-#include "nls_private.h"
+#include "Dbm/handle_private.h"
+#include "NlsUtils/nls_private.h"
 #include <zorvo/MemMgr.h>
 
 #include <cstdint>

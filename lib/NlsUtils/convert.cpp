@@ -1,6 +1,6 @@
 // Texts built from messages: "%s" places filled with the messages of a set,
 // and the check value of a text.
-#include "nls_private.h"
+#include "NlsUtils/nls_private.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Fetching messages by set and number or by key text, and printing or
 // formatting them with arguments.
-#include "../utils/format.h"
-#include "nls_private.h"
+#include "NlsUtils/nls_private.h"
+#include "utils/format.h"
 #include <zorvo/MemMgr.h>
 
 #include <cstdarg>

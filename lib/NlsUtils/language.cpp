@@ -1,6 +1,6 @@
 // Choosing the language of the run from LANG and the translation table, and
 // opening message stores in that language.
-#include "nls_private.h"
+#include "NlsUtils/nls_private.h"
 #include <zorvo/MemMgr.h>
 
 #include <cstdlib>

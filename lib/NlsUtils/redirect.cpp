@@ -1,6 +1,6 @@
 // Redirections of help texts: "$$target.redirect" stands for the help text
 // of target.
-#include "nls_private.h"
+#include "NlsUtils/nls_private.h"
 
 #include <cstring>
 #include <strings.h>

@@ -3,7 +3,7 @@
 // they are converted on their way to the terminal, so that a UTF-8 terminal
 // shows "démon" and not a replacement character. Files keep the texts as
 // they are.
-#include "nls_private.h"
+#include "NlsUtils/nls_private.h"
 #include "utils/console.h"
 #include <zorvo/MemMgr.h>
 

@@ -6,8 +6,8 @@
 // Arguments that name files are handed to the tools as single shell words
 // (quoted when the shell would read more into them), so that a path with
 // blanks or shell characters reaches the tool unchanged.
-#include "../utils/shellword.h"
-#include "runner_private.h"
+#include "SysCmd/runner_private.h"
+#include "utils/shellword.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>

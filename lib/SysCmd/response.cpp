@@ -1,8 +1,8 @@
 // Tools run through a pipe: their output lines, filtered, as a list or as one
 // text, and the process-id list built on the process listing.
-#include "../utils/format.h"
-#include "runner_private.h"
+#include "SysCmd/runner_private.h"
 #include "utils/console.h"
+#include "utils/format.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 

@@ -1,6 +1,6 @@
 // The table of host tools, their lookup on the search path, and the
 // questions about single entries.
-#include "runner_private.h"
+#include "SysCmd/runner_private.h"
 #include "utils/console.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>

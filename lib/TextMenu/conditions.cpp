@@ -2,7 +2,7 @@
 // (relative to the owning item), "A" (the named item is dimmed or hidden),
 // "!", groups and "&"/"|" evaluated strictly from left to right; and the
 // choice of the submenu that a submenu item opens.
-#include "menu_private.h"
+#include "TextMenu/menu_private.h"
 
 #include <cctype>
 #include <charconv>

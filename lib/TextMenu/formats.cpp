@@ -1,7 +1,7 @@
 // State formats of pick items: groups of an op, values and target items, by
 // which an item's value dims ("N"), hides ("H"), re-evaluates ("P") or sets
 // and restores ("S") other items of its menu.
-#include "menu_private.h"
+#include "TextMenu/menu_private.h"
 
 #include <climits>
 #include <cstdlib>

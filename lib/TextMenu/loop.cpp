@@ -4,7 +4,7 @@
 // dialogue with its save question. The end of standard input never makes a
 // question ask for ever: a question takes its safe answer, the selection
 // prompt ends the program.
-#include "menu_private.h"
+#include "TextMenu/menu_private.h"
 #include <zorvo/HelpTty.h>
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>

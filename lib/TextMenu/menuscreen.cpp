@@ -1,7 +1,7 @@
 // The menu as scrolling text: the title in its style, one line per item with
 // its number or letter, dotted leaders and values, menu bars in columns, and
 // the closing selection prompt.
-#include "menu_private.h"
+#include "TextMenu/menu_private.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
 #include <zorvo/SysCmd.h>

@@ -1,7 +1,7 @@
 // The menu model: preparing a menu's items (values, state counts, label
 // lengths, keys), releasing their text buffers, lookups by type, the check of
 // name items, and menu texts filled in from the message catalogue.
-#include "menu_private.h"
+#include "TextMenu/menu_private.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
 

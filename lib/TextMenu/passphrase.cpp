@@ -3,8 +3,8 @@
 // settings and the signal actions put back whatever happens while reading. A
 // signal caught while reading is raised again afterwards; after a stop signal
 // the phrase is asked for anew once the process continues.
-#include "../utils/fdwrite.h"
-#include "menu_private.h"
+#include "TextMenu/menu_private.h"
+#include "utils/fdwrite.h"
 
 #include <cerrno>
 #include <csignal>

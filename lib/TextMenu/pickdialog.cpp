@@ -2,7 +2,7 @@
 // other, numbers typed to choose states (pick-one) or to switch them
 // (pick-many), and the keys that keep or restore the value. The end of input
 // restores the value the screen started with.
-#include "menu_private.h"
+#include "TextMenu/menu_private.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The pick screen: the states of a pick item in columns on a full-screen page
 // composed in the screen image, with the current states marked "->", the
 // title and the three bottom lines, page after page.
-#include "menu_private.h"
+#include "TextMenu/menu_private.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
 

@@ -1,7 +1,7 @@
 // Line prompts: the yes/no question, a message that waits for Return, a free
 // text question and the check of a name's characters. Lines are read into
 // LineBuf; the end of input never makes a prompt ask for ever.
-#include "menu_private.h"
+#include "TextMenu/menu_private.h"
 #include <zorvo/NlsUtils.h>
 
 #include <cctype>

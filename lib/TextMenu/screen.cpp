@@ -1,8 +1,8 @@
 // The screen image: a page composed in memory at the terminal's size and sent
 // out whole, the terminal's clear and cursor movement through the terminfo
 // description "vt100", and the framed overlay box drawn on the terminal.
-#include "../utils/fdwrite.h"
-#include "menu_private.h"
+#include "TextMenu/menu_private.h"
+#include "utils/fdwrite.h"
 #include <zorvo/MemMgr.h>
 
 #include <algorithm>

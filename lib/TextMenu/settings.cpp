@@ -3,8 +3,8 @@
 // back into the menu, and stored through a work file that replaces the old
 // settings only when complete. The reader takes any file: lines it cannot
 // use are passed over.
-#include "../utils/safewrite.h"
-#include "menu_private.h"
+#include "TextMenu/menu_private.h"
+#include "utils/safewrite.h"
 
 #include <cerrno>
 #include <cstdio>

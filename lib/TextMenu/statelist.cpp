@@ -1,6 +1,6 @@
 // The state list of a pick item: fetching the current state, moving a pick-one
 // value off hidden states, and the markers that hide and show states.
-#include "menu_private.h"
+#include "TextMenu/menu_private.h"
 
 #include <cstring>
 

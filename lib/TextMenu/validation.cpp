@@ -2,8 +2,8 @@
 // parts "&", number, character-class and length directives with bounds and
 // "+c"/"-c" modifiers, forbidden values, literals), its messages shown with
 // PostMsg, and the simpler check of digit strings with a length range.
-#include "../utils/format.h"
-#include "menu_private.h"
+#include "TextMenu/menu_private.h"
+#include "utils/format.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
 

@@ -4,7 +4,7 @@
 //
 // A listing is gathered in one pass and saved afterwards, so a directory that
 // gains entries while it is read cannot overrun the list.
-#include "pathbuf.h"
+#include "utils/pathbuf.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>
 

@@ -1,10 +1,10 @@
 // In-place editing of text files: the line reader for configuration-like
 // sources (C comments, leading blanks and line ends removed), CamelCase
 // names, and the explicit pair of input file and work file.
-#include "pathbuf.h"
-#include "safewrite.h"
 #include "utils/console.h"
-#include "workfile.h"
+#include "utils/pathbuf.h"
+#include "utils/safewrite.h"
+#include "utils/workfile.h"
 #include <zorvo/utils.h>
 
 #include <cctype>

@@ -4,8 +4,8 @@
 // Lines are handled in pieces of at most 510 characters, so a longer line is
 // treated as several lines and a match across two pieces is not found. The
 // bytes of a piece are kept whole, NUL bytes included.
-#include "pathbuf.h"
-#include "workfile.h"
+#include "utils/pathbuf.h"
+#include "utils/workfile.h"
 #include <zorvo/utils.h>
 
 #include <algorithm>

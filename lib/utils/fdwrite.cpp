@@ -1,5 +1,5 @@
 // Writing a run of bytes to a descriptor whole (fdwrite.h).
-#include "fdwrite.h"
+#include "utils/fdwrite.h"
 
 #include <cerrno>
 #include <sys/types.h>

@@ -5,7 +5,7 @@
 // when longer. OpenInputFileF formats its path into a buffer of 512
 // characters; a path that does not fit is refused like a file that cannot be
 // opened (errno ENAMETOOLONG), naming the path as far as it fits.
-#include "pathbuf.h"
+#include "utils/pathbuf.h"
 #include <zorvo/utils.h>
 
 #include <cerrno>

@@ -4,9 +4,9 @@
 // OpenFileF formats its path into a buffer of 512 characters. A path that
 // does not fit is refused: the open fails with errno ENAMETOOLONG and is
 // reported like any other failed open, naming the path as far as it fits.
-#include "openmode.h"
-#include "pathbuf.h"
 #include "utils/console.h"
+#include "utils/openmode.h"
+#include "utils/pathbuf.h"
 #include <zorvo/utils.h>
 
 #include <cerrno>

@@ -1,5 +1,5 @@
 // The safe replacement of a file's content (see safewrite.h).
-#include "safewrite.h"
+#include "utils/safewrite.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Saved strings and the library's string helpers.
-#include "format.h"
+#include "utils/format.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>
 

@@ -4,7 +4,7 @@
 // The file name is joined into a fixed buffer (LineBuf for GetFileContent,
 // 256 characters for the others). A name that does not fit is refused: the
 // reader fails as for a file that cannot be opened.
-#include "pathbuf.h"
+#include "utils/pathbuf.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>
 

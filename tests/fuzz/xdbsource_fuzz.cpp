@@ -1,7 +1,7 @@
 // The xdb tool's source lines on untrusted text: every line of the input is
 // parsed, and a record written back as a source line parses to the same key
 // and bytes.
-#include "../../tools/xdb/source.h"
+#include "xdb/source.h"
 
 #include <cstddef>
 #include <cstdint>

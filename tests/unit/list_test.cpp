@@ -1,6 +1,6 @@
 // Doubly linked lists of pool items: pushing and popping links and items,
 // searches, moves, copies, release and the walk cursor.
-#include "../../lib/MemMgr/pool_private.h" // the pool's test hooks
+#include "MemMgr/pool_private.h" // the pool's test hooks
 #include "child.h"
 #include <zorvo/List.h>
 #include <zorvo/MemMgr.h>

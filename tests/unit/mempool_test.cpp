@@ -1,7 +1,7 @@
 // The pool's edge cases: sizes and node counts, first fit, release of empty
 // blocks, zero-filled memory, resizing, failures and the dump.
-#include "../../lib/MemMgr/index.h"        // the free-run searches
-#include "../../lib/MemMgr/pool_private.h" // the pool's test hooks
+#include "MemMgr/index.h"        // the free-run searches
+#include "MemMgr/pool_private.h" // the pool's test hooks
 #include "child.h"
 #include <zorvo/MemMgr.h>
 

@@ -1,5 +1,5 @@
 // Saved strings, the string helpers and the error reports.
-#include "../../lib/MemMgr/pool_private.h" // the pool's test hooks
+#include "MemMgr/pool_private.h" // the pool's test hooks
 #include "child.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>
