@@ -2,6 +2,7 @@
 // handle's position, the walk over its records, and the finding and removal
 // of records by key.
 #include "Dbm/typed_private.h"
+#include "Dbm/wholestore.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>
 
@@ -202,3 +203,30 @@ int PurgeTRecord(DbTHandle* h, const char* key, int prefixlen) {
     }
     return removed;
 }
+
+namespace dbt {
+
+bool ImageUnread(const DbTHandle* h) {
+    return StateOf(h)->flUnread != 0;
+}
+
+void DropImage(DbTHandle* h) {
+    PutMem(h->pImage);
+    h->pImage = nullptr;
+    h->ImageSize = 0;
+    StateOf(h)->ImageRoom = 0;
+}
+
+bool NewHeaderImage(DbTHandle* h) {
+    h->pImage = static_cast<char*>(GetMem(DBT_HEADER_SIZE));
+    if (!h->pImage)
+        return false;
+    h->ImageSize = StateOf(h)->ImageRoom = DBT_HEADER_SIZE;
+    return true;
+}
+
+int RemoveWithPrefix(DbTHandle* h, const char* prefix, int length) {
+    return PurgeTRecord(h, prefix, length);
+}
+
+} // namespace dbt

@@ -1,7 +1,7 @@
 // xdb: creates, reads, changes, imports and exports the record stores of the
 // support library (".xdb" files, typed or plain), addressed by path or by name
 // under a tool directory.
-#include "Dbm/handle_private.h"
+#include "Dbm/wholestore.h"
 #include "source.h"
 #include "utils/safewrite.h"
 #include <zorvo/Dbm.h>
@@ -137,15 +137,12 @@ public:
         h_ = DbTOpen(libName_.c_str(), DBT_KEEPIMAGE | DBT_DEFERWRITE);
         if (!h_)
             Fail(kFailed, "%s", common_109);
-        if (StateOf(h_)->flUnread)
+        if (dbt::ImageUnread(h_))
             Fail(kFailed, "cannot read %s", file_.c_str());
         // A store without a format (missing or empty) takes plain records
         // with -p.
         if (opt.plain && h_->DbType == DBT_NEW) {
-            PutMem(h_->pImage);
-            h_->pImage = nullptr;
-            h_->ImageSize = 0;
-            StateOf(h_)->ImageRoom = 0;
+            dbt::DropImage(h_);
             DbTSetDbType(h_, DBT_PLAIN);
         }
         // Walking every record trims the image at the first one that does
@@ -206,10 +203,8 @@ public:
     void Write() {
         if (!h_->pImage && h_->DbType != DBT_PLAIN) {
             // A new typed store: its header alone.
-            h_->pImage = static_cast<char*>(GetMem(DBT_HEADER_SIZE));
-            if (!h_->pImage)
+            if (!dbt::NewHeaderImage(h_))
                 Fail(kFailed, "%s", common_109);
-            h_->ImageSize = StateOf(h_)->ImageRoom = DBT_HEADER_SIZE;
         }
         if (h_->DbType != DBT_PLAIN)
             UpdateHeader(h_);
@@ -311,9 +306,9 @@ int CmdDelete(const Options& opt, const std::vector<std::string>& args, bool pre
     Store s(opt, args[0]);
     s.RequireExisting();
     s.RequireWritable();
-    const int removed = prefix
-                            ? PurgeTRecord(s.h(), args[1].c_str(), static_cast<int>(args[1].size()))
-                            : DbmTDeleteRecord(s.h(), args[1].c_str());
+    const int removed =
+        prefix ? dbt::RemoveWithPrefix(s.h(), args[1].c_str(), static_cast<int>(args[1].size()))
+               : DbmTDeleteRecord(s.h(), args[1].c_str());
     if (!removed)
         Fail(kNoKey, prefix ? "no key begins with %s in %s" : "no key %s in %s", args[1].c_str(),
              s.file().c_str());
