@@ -51,6 +51,7 @@ struct PkgRecord {
     int line = 0;                 // the number of its first physical line
     bool physicalTooLong = false; // a physical line longer than kPkgMaxLine
     bool joinedTooLong = false;   // the whole longer than kPkgMaxJoined
+    bool crlf = false;            // a physical line ended in CR LF (the CR is dropped)
     std::string text;             // each continuation (backslash, line feed) a blank
     std::vector<PkgWord> words;   // split at blanks and line feeds only
     std::vector<PkgCondition> conditions;
@@ -65,8 +66,9 @@ struct PkgRecord {
 };
 
 // Reads the next line of the list from in into record; next is the number
-// of the next physical line. A NUL byte ends its physical line's text.
-// False at the end of the file.
+// of the next physical line. A NUL byte ends its physical line's text, and a
+// carriage return right before its line feed is dropped. False at the end of
+// the file.
 bool ReadPkgRecord(std::FILE* in, int& next, PkgRecord& record);
 // Whether d, the comparison of a release with a condition's one, fulfils the
 // operator op ("<", "<=", "=", ">", ">="); an unknown operator never holds.
@@ -105,14 +107,19 @@ std::vector<PkgFinding> CheckPkgRecord(const PkgRecord& record, std::string_view
 // nothing when it carries it out.
 std::optional<std::string> PkgRecordSkipped(const PkgRecord& record);
 
+// The warning, given once, about a list whose lines end in CR LF.
+inline constexpr const char* kPkgCrlfWarning =
+    "the lines end in CR LF, read as lines that end in LF";
+
 // Reads the package list from in as the installer does and returns how many
 // lines it would carry out; nothing runs (the fuzz target's entry).
 int ScanPkgList(std::FILE* in);
 
 // The check of the package list at path for mksite, on standard output: the
 // line kPkgFindingsHeader, then one line a finding, "LINE KIND TEXT" with
-// KIND one of error, warning, file, directory, mode, owner, group. 0 when
-// the list was read, 1 when it cannot be.
+// KIND one of error, warning, file, directory, mode, owner, group. Lines
+// that end in CR LF give one warning, at the first. 0 when the list was read,
+// 1 when it cannot be.
 inline constexpr const char* kPkgFindingsHeader = "package list findings 1";
 int CheckPkgListFile(const char* path);
 

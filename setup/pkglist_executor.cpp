@@ -323,7 +323,12 @@ int ProcessPkgList(const char* pkg) {
         return 0;
     int next = 1; // the number of the next physical line
     PkgRecord record;
+    bool crlfNoted = false;
     while (pIn && ReadPkgRecord(pIn, next, record)) {
+        if (record.crlf && !crlfNoted) {
+            crlfNoted = true;
+            PutLogMsg("%s: %s line %d: %s\n", common_036, kListName, record.line, kPkgCrlfWarning);
+        }
         if (const std::optional<std::string> why = PkgRecordSkipped(record)) {
             Skipped(record.line, *why);
             continue;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <sys/utsname.h>
 
 namespace {
@@ -28,6 +29,10 @@ const char* KindName(PkgFindingKind kind) {
     return "warning";
 }
 
+void Print(int line, PkgFindingKind kind, std::string_view text) {
+    std::printf("%d %s %.*s\n", line, KindName(kind), static_cast<int>(text.size()), text.data());
+}
+
 } // namespace
 
 int CheckPkgListFile(const char* path) {
@@ -39,9 +44,15 @@ int CheckPkgListFile(const char* path) {
     std::printf("%s\n", kPkgFindingsHeader);
     int next = 1;
     PkgRecord record;
-    while (ReadPkgRecord(in, next, record))
+    bool crlfNoted = false;
+    while (ReadPkgRecord(in, next, record)) {
+        if (record.crlf && !crlfNoted) {
+            crlfNoted = true;
+            Print(record.line, PkgFindingKind::Warning, kPkgCrlfWarning);
+        }
         for (const PkgFinding& finding : CheckPkgRecord(record, release))
-            std::printf("%d %s %s\n", finding.line, KindName(finding.kind), finding.text.c_str());
+            Print(finding.line, finding.kind, finding.text);
+    }
     std::fclose(in);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }

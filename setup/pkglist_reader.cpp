@@ -53,19 +53,26 @@ PkgAttribute AttributeOf(std::string_view word) {
 
 // Reads one physical line of in into text: its bytes up to the line feed,
 // which is read but not kept. A NUL byte ends the line's text; the rest of
-// the physical line is read over. False at the end of the file.
-bool ReadPhysicalLine(std::FILE* in, std::string& text) {
+// the physical line is read over. A carriage return that ends the line (as
+// lists written on other systems end theirs) is not kept either; cr tells
+// whether there was one. False at the end of the file.
+bool ReadPhysicalLine(std::FILE* in, std::string& text, bool& cr) {
     text.clear();
     int c = std::getc(in);
     if (c == EOF)
         return false;
     bool ended = false;
+    int last = EOF;
     for (; c != EOF && c != '\n'; c = std::getc(in)) {
         if (c == '\0')
             ended = true;
         if (!ended)
             text += static_cast<char>(c);
+        last = c;
     }
+    cr = last == '\r';
+    if (cr && !ended)
+        text.pop_back();
     return true;
 }
 
@@ -165,9 +172,11 @@ bool ReadPkgRecord(std::FILE* in, int& next, PkgRecord& record) {
     std::string line; // the physical lines, backslashes and line feeds kept
     std::string physical;
     bool any = false;
-    while (ReadPhysicalLine(in, physical)) {
+    bool cr = false;
+    while (ReadPhysicalLine(in, physical, cr)) {
         any = true;
         ++next;
+        record.crlf = record.crlf || cr;
         record.physicalTooLong = record.physicalTooLong || physical.size() > kPkgMaxLine;
         line += physical;
         if (physical.empty() || physical.back() != '\\')

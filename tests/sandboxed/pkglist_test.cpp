@@ -590,6 +590,26 @@ TEST_F(PkgList, ContinuedLinesSplitAtTheContinuation) {
     EXPECT_EQ(ReadFileText(kApp + "/conf"), "path=OLD/a\nname=OLD\nx\n");
 }
 
+// A list written on a system whose lines end in CR LF is carried out as the
+// same list with LF ends, with one warning at its first such line.
+TEST_F(PkgList, LinesThatEndInCrLfAreReadAsLinesThatEndInLf) {
+    const std::string list = "# written elsewhere\nc tool mode 700\nc conf \\\n  sed s/OLD/NEW/g\n";
+    const ChildResult lf = Run(list);
+    const std::string lfLog = Log();
+    std::string crlf;
+    for (const char c : list)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const ChildResult r = Run(crlf);
+    EXPECT_EQ(r.status, kDone);
+    EXPECT_EQ(r.status, lf.status);
+    EXPECT_EQ(r.out, lf.out);
+    EXPECT_EQ(Log(), "WARNING_MSG: pkg.list line 1: the lines end in CR LF, read as lines that "
+                     "end in LF\n" +
+                         lfLog);
+    EXPECT_EQ(ModeOf(kApp + "/tool"), 0700u);
+    EXPECT_EQ(ReadFileText(kApp + "/conf"), "path=NEW/a\nname=NEW\nc/d\n");
+}
+
 TEST_F(PkgList, ALineLongerThanALineMayBeIsSkipped) {
     const std::string longLine = "c data.txt mode " + std::string(600, '7') + "\n";
     const ChildResult r = Run(longLine + "c tool\n");

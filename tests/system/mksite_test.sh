@@ -295,9 +295,14 @@ check_list "a bad mode" 1 $'c a mode 9z9\nc a mode u+rwx,go=rx\n' \
 	"@L@:1: error: mode '9z9': chmod refuses it"
 check_list "a file in a subdirectory with attributes" 0 $'c bin/tool mode 755\nc bin/tool\n' \
 	"@L@:1: warning: 'c bin/tool' copies to A/tool, but its attributes address A/bin/tool"
-check_list "a tab" 1 $'c a\tx\n' \
+check_list "a tab, shown escaped" 1 $'c a\tx\n' \
 	"@L@:1: warning: a tab inside the line: words are separated by blanks only
-@L@:1: error: 'a	x' holds characters the installer cannot pass to the shell: the installer skips the line"
+@L@:1: error: 'a\\tx' holds characters the installer cannot pass to the shell: the installer skips the line"
+check_list "control characters, shown escaped" 1 $'c a\x01b\nc a\rb\n' \
+	"@L@:1: error: 'a\\x01b' holds characters the installer cannot pass to the shell: the installer skips the line
+@L@:2: error: 'a\\rb' holds characters the installer cannot pass to the shell: the installer skips the line"
+check_list "lines that end in CR LF, read as lines that end in LF" 0 $'# written elsewhere\r\nc a mode 644\r\ndir docs \\\r\n  mode 755\r\n' \
+	"@L@:1: warning: the lines end in CR LF, read as lines that end in LF"
 check_list "an unknown owner and group" 0 $'c a owner no_such_user_x group no_such_group_x\n' \
 	"@L@:1: warning: owner 'no_such_user_x' is unknown on this host
 @L@:1: warning: group 'no_such_group_x' is unknown on this host"
