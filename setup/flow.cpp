@@ -105,9 +105,10 @@ int Install() {
     }
 
     // The package's terminal and spool filter programs run with their owner's
-    // rights.
+    // rights; a package without them (a driver package) has none to set.
     SysCmd(CMD_CHMOD, SYSCMD_QUIET, "755 %s/%s", pTargetInstallDir, SETUP_MAKER);
     for (const char* program : {"qvrqvxxtty", "qvsf"})
-        SysCmd(CMD_CHMOD, SYSCMD_WARN, "4755 %s/%s", pAppDir, program);
+        if (FindFile(pAppDir, program))
+            SysCmd(CMD_CHMOD, SYSCMD_WARN, "4755 %s/%s", pAppDir, program);
     return 0;
 }

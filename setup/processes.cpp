@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -62,11 +63,19 @@ void ZorvoClean(const char* work) {
     if (chdir("/") != 0)
         std::perror("/");
     SysCmd(CMD_RM_TREE, SYSCMD_WARN, " %s", work);
+    // The package's admin tool is its own to ship: a package without one has
+    // nothing to run here. Its runs are logged; their output stays on the
+    // terminal.
+    const std::string admin = std::string(pAppDir) + "/qvqadmin";
+    const bool hasAdmin = access(admin.c_str(), X_OK) == 0;
     for (const char* action : {"-upgrade", "-clean"}) {
-        char* command = SaveStr("%s/qvqadmin %s", pAppDir, action);
-        if (syscmd::SystemLine(command) == -1)
-            std::perror("qvqadmin");
-        PutMem(command);
+        if (hasAdmin) {
+            char* command = SaveStr("%s %s", admin.c_str(), action);
+            PutLogMsg("%s\n", command);
+            if (syscmd::SystemLine(command) == -1)
+                std::perror("qvqadmin");
+            PutMem(command);
+        }
         console::Write(stdout, ".");
     }
     console::Write(stdout, "\n");

@@ -692,6 +692,32 @@ TEST_F(InstallRun, TheSummaryCountsTheWarningsOfTheRun) {
     EXPECT_TRUE(r.out.ends_with("...\n" + Summary(2))) << r.out;
 }
 
+// The product's own programs (the admin tool, the terminal and spool filter
+// programs) are the package's to ship: a driver package without them
+// installs without a warning or a shell error about them; the admin tool's
+// runs of the clean-up are in the run log.
+TEST_F(InstallRun, APackageWithoutTheProductsOwnProgramsInstallsCleanly) {
+    WriteFileText(kTree + "/pkg/pkg.list", "dir lib\n");
+    for (const char* name : {"qvqadmin", "qvrqvxxtty", "qvsf"})
+        fs::remove(kTree + "/pkg/" + name);
+    BuildSite();
+    const ChildResult r = RunSetup({});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out.ends_with("..\n" + Summary(0))) << r.out;
+    const std::string log = ReadFileText(kLog);
+    for (const char* name : {"qvqadmin", "qvrqvxxtty", "qvsf"})
+        EXPECT_EQ(log.find(name), std::string::npos) << name << " in\n" << log;
+    EXPECT_EQ(ReadFileText("/usr/Zorvo/qvxx/lib/data.txt"), "new\n");
+
+    WritePackage();
+    BuildSite();
+    ASSERT_EQ(RunSetup({}).status, 0);
+    EXPECT_TRUE(ReadFileText(kLog).ends_with("/usr/Zorvo/qvxx/qvqadmin -upgrade\n"
+                                             "/usr/Zorvo/qvxx/qvqadmin -clean\n"))
+        << ReadFileText(kLog);
+}
+
 TEST_F(InstallRun, QuittingAtACheckpsLineSaysTheInstallationIsIncomplete) {
     WriteFileText(kTree + "/pkg/pkg.list", "c qvrqvxxtty mode 755\n"
                                            "checkps ,qvadmin,\n"
