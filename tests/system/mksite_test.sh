@@ -213,6 +213,8 @@ refused_arguments() {
 1|mksite: @W@/nosetup: no installer program (give one with --program)|-p "$work/nosetup" "$tree" "$work/s1"
 1|mksite: @W@/plainfile: the installer is not executable|-p "$work/plainfile" "$tree" "$work/s1"
 1|mksite: @W@/tree/pkg/site lies inside the package tree @W@/tree/pkg|-p "$work/setup" "$tree" "$tree/pkg/site"
+1|mksite: @W@/my site: the path @W@/my site holds characters the installer cannot pass to the shell (it would refuse to run from there)|-p "$work/setup" "$tree" "$work/my site"
+1|mksite: @W@/a$b: the path @W@/a$b holds characters the installer cannot pass to the shell (it would refuse to run from there)|-p "$work/setup" "$tree" "$work/a\$b"
 2|mksite: bad piece size '0'\nusage: mksite [-p program] [-b piece-size] [-U] [-f] [-q] tree site|-b 0 "$tree" "$work/s1"
 2|mksite: bad piece size '12x'\nusage: mksite [-p program] [-b piece-size] [-U] [-f] [-q] tree site|-b 12x "$tree" "$work/s1"
 2|mksite: a package tree and a site directory are needed\nusage: mksite [-p program] [-b piece-size] [-U] [-f] [-q] tree site|"$tree"
@@ -221,6 +223,7 @@ EOF
 	[[ -e $tree/pkg/site ]] && fail "a site inside the tree was made"
 	check "the foreign site is left alone" "disks notes" "$(cd "$work/foreign" && echo *)"
 	check "no site after the errors" "" "$(ls -A "$work/s1" 2>/dev/null)"
+	[[ -e "$work/my site" ]] && fail "a site the installer would refuse was made"
 }
 scenario "refused trees, sites, programs and options: the status and the message" refused_arguments
 
@@ -234,6 +237,27 @@ too_many_pieces() {
 	check "nothing left of a refused archive" "" "$(ls -A "$work/s2" 2>/dev/null)"
 }
 scenario "an archive that needs more than 999 pieces is refused and leaves nothing" too_many_pieces
+
+# A path of the tree that would not fit once unpacked in the installer's work
+# area refuses the build with one line that names it, shortened.
+too_deep() {
+	fixture
+	local dir=$tree/pkg i
+	for ((i = 1; i <= 450; i++)); do
+		dir+=/level_$i
+	done
+	(cd "$tree/pkg" && for ((i = 1; i <= 450; i++)); do mkdir "level_$i" && cd "level_$i" || exit 1; done) ||
+		fail "cannot make the deep tree"
+	run -p "$work/setup" "$tree" "$work/deep-site"
+	check "status of a tree too deep" 1 "$status"
+	check "one line for a tree too deep" 1 "$(wc -l <<<"$err")"
+	local longest=pkg${dir#"$tree/pkg"}
+	check "the line for a tree too deep" \
+		"mksite: $tree: the path ${longest:0:60}...${longest: -50} (${#longest} bytes) is too long: unpacked in the installer's work area /tmp/ZorvoInstall/ it passes 4095 bytes" \
+		"$err"
+	check "no site for a tree too deep" "" "$(ls -A "$work/deep-site" 2>/dev/null)"
+}
+scenario "a tree whose paths would not fit in the installer's work area is refused in one line" too_deep
 
 a_long_list_line() {
 	fixture
