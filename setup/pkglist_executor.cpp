@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -210,8 +211,44 @@ bool ConditionsHold(const PkgRecord& record) {
 // end of the list.
 enum class Next { Attributes, EndOfLine, Quit };
 
-// "c F" and "dir F": the file or the tree W/pkg/F into A.
+// A directory that a tree is copied into keeps what it was: "cp -pr" would
+// give it the mode, owner, group and times of the package's directory (a
+// system directory such as /usr/share/man/man1 would take the package
+// builder's umask). Its attributes are taken before the copy and given back
+// after it; the line's own attributes still apply afterwards.
+class KeptDirectory {
+public:
+    explicit KeptDirectory(std::string path) : path_(std::move(path)) {
+        kept_ = lstat(path_.c_str(), &before_) == 0 && S_ISDIR(before_.st_mode);
+    }
+    ~KeptDirectory() {
+        if (!kept_)
+            return;
+        // The owner first: a change of owner clears the set-id bits.
+        const timespec times[2] = {before_.st_atim, before_.st_mtim};
+        if (lchown(path_.c_str(), before_.st_uid, before_.st_gid) != 0 ||
+            chmod(path_.c_str(), before_.st_mode & 07777) != 0 ||
+            utimensat(AT_FDCWD, path_.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+            PutLogMsg("%s: cannot give %s its mode, owner and times back: %s\n", common_036,
+                      path_.c_str(), std::strerror(errno));
+    }
+    KeptDirectory(const KeptDirectory&) = delete;
+    KeptDirectory& operator=(const KeptDirectory&) = delete;
+
+private:
+    std::string path_;
+    struct stat before_ {};
+    bool kept_ = false;
+};
+
+// "c F" and "dir F": the file or the tree W/pkg/F into A. A directory A/F
+// that is there already (an earlier installation's) keeps its attributes.
 Next CopyIntoApp(int entry, const std::string& f, const char* pkg) {
+    const std::optional<KeptDirectory> kept =
+        entry == CMD_CP_TREE
+            ? std::make_optional<KeptDirectory>(std::string(pAppDir) + "/" +
+                                                std::filesystem::path(f).filename().string())
+            : std::nullopt;
     if (SysCmd(entry, SYSCMD_WARN, "%s/%s/%s %s", pZorvoInstallDir, pkg, f.c_str(), pAppDir) != 0)
         FatalWhenFull(pAppDir);
     return Next::Attributes;
@@ -222,6 +259,7 @@ Next CopyIntoApp(int entry, const std::string& f, const char* pkg) {
 // rather than given a second copy inside it.
 Next CopyTreeTo(const std::string& f, const std::string& to, const char* pkg) {
     const char* const w = pZorvoInstallDir;
+    const KeptDirectory kept(to);
     const int status =
         IsDirectory(to)
             ? SysCmd(CMD_CP_TREE, SYSCMD_WARN, "%s/%s/%s/. %s", w, pkg, f.c_str(), to.c_str())

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -269,6 +270,55 @@ TEST_F(PkgList, DirtoIntoAnExistingTreeUpdatesIt) {
     EXPECT_EQ(ReadFileText(dest + "/readme"), "readme\n");
     EXPECT_FALSE(Exists(dest + "/share")) << "no copy nested inside the tree";
     EXPECT_EQ(ReadFileText(dest + "/only-old"), "old\n");
+}
+
+// A directory a tree is copied into (a system directory, or the package's own
+// from an earlier installation) keeps its mode, owner, group and times; the
+// line's own attributes still apply, and a directory the copy makes takes the
+// package's.
+TEST_F(PkgList, DirectoriesCopiedIntoKeepTheirModeOwnerAndTimes) {
+    const std::string system = "/srv/share/man1";
+    const std::string own = kApp + "/share";
+    struct stat pkgShare {};
+    ASSERT_EQ(chmod((kPkg + "/share").c_str(), 0770), 0); // a builder's umask 007
+    ASSERT_EQ(stat((kPkg + "/share").c_str(), &pkgShare), 0);
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}}; // 2001
+    const auto prepare = [&](const std::string& dir) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+        ASSERT_EQ(chown(dir.c_str(), 2, 3), 0);
+        ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), old, 0), 0);
+    };
+    struct Case {
+        std::string list;
+        std::string dir;
+        mode_t mode;
+    } cases[] = {
+        {"dirto share " + system + "\n", system, 0755},
+        {"dir share\n", own, 0755},
+        {"dir share mode 750\n", own, 0750},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        const ChildResult r = Run(c.list, {}, [&] { prepare(c.dir); });
+        EXPECT_EQ(r.status, kDone) << r.out << Log();
+        EXPECT_EQ(ReadFileText(c.dir + "/readme"), "readme\n");
+        struct stat after {};
+        ASSERT_EQ(lstat(c.dir.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(after.st_uid, 2u);
+        EXPECT_EQ(after.st_gid, 3u);
+        EXPECT_EQ(after.st_mtim.tv_sec, 1000000000);
+        EXPECT_EQ(after.st_atim.tv_sec, 1000000000);
+    }
+    // Made by the copy: the package's directory as it is.
+    fs::remove_all(system);
+    EXPECT_EQ(Run("dirto share " + system + "\n").status, kDone);
+    struct stat made {};
+    ASSERT_EQ(lstat(system.c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0770u);
+    EXPECT_EQ(made.st_mtim.tv_sec, pkgShare.st_mtim.tv_sec);
 }
 
 TEST_F(PkgList, TheCopyLandsUnderItsLastNameButAttributesGoToTheWholePath) {
