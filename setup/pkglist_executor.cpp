@@ -126,11 +126,25 @@ void ReplaceOwnLink(const std::string& path) {
         SysCmd(CMD_RM, SYSCMD_WARN, "%s", path.c_str());
 }
 
-// Carries out attribute pair on A/F.
-void Apply(const PkgPair& pair, const std::string& file) {
+bool IsLink(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Carries out attribute pair on A/F. A mode, owner or group would go to
+// what a link A/F points at, not to the link: on a link they are skipped
+// with a warning.
+void Apply(const PkgPair& pair, const std::string& file, int line) {
     const char* const a = pAppDir;
     const char* const f = file.c_str();
     const char* const v = pair.value.c_str();
+    const bool linkAttribute = pair.attribute == PkgAttribute::Mode ||
+                               pair.attribute == PkgAttribute::Owner ||
+                               pair.attribute == PkgAttribute::Group;
+    if (linkAttribute && IsLink(std::string(a) + "/" + file)) {
+        Skipped(line, "'" + pair.key + " " + pair.value + "' for the symbolic link A/" + file);
+        return;
+    }
     switch (pair.attribute) {
     case PkgAttribute::Mode:
         SysCmd(CMD_CHMOD, SYSCMD_FATAL, "%s %s/%s", v, a, f);
@@ -161,9 +175,9 @@ void Apply(const PkgPair& pair, const std::string& file) {
     }
 }
 
-void ApplyAll(const std::vector<PkgPair>& pairs, const std::string& file) {
+void ApplyAll(const std::vector<PkgPair>& pairs, const std::string& file, int line) {
     for (const PkgPair& pair : pairs)
-        Apply(pair, file);
+        Apply(pair, file, line);
 }
 
 // A failed copy, touch or directory is a warning, unless the file system it
@@ -193,7 +207,7 @@ bool ConditionsHold(const PkgRecord& record) {
             std::perror(text);
             PutMem(text);
             if (condition.op)
-                ApplyAll(PkgAttributesFrom(record, condition.afterOp), *condition.op);
+                ApplyAll(PkgAttributesFrom(record, condition.afterOp), *condition.op, record.line);
             return false;
         }
         if (!condition.Complete()) {
@@ -315,7 +329,12 @@ Next RunCommand(const PkgRecord& record, const char* pkg) {
     case PkgCommand::Touch:
         return Touch(f);
     case PkgCommand::Copy:
-        return CopyIntoApp(CMD_CP, f, pkg);
+        // A symbolic link of the package is installed as the same link
+        // (copied as a tree is, never followed): "cp -p" would install a
+        // copy of whatever it points at on this host.
+        return CopyIntoApp(IsLink(std::string(pZorvoInstallDir) + "/" + pkg + "/" + f) ? CMD_CP_TREE
+                                                                                       : CMD_CP,
+                           f, pkg);
     case PkgCommand::Mark:
     case PkgCommand::Skip:
         return IfPresent(f);
@@ -344,7 +363,7 @@ int CarryOut(const PkgRecord& record, const char* pkg) {
     }
     switch (RunCommand(record, pkg)) {
     case Next::Attributes:
-        ApplyAll(record.attributes, *record.operand);
+        ApplyAll(record.attributes, *record.operand, record.line);
         return 0;
     case Next::EndOfLine:
         return 0;

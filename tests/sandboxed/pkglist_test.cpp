@@ -321,6 +321,26 @@ TEST_F(PkgList, DirectoriesCopiedIntoKeepTheirModeOwnerAndTimes) {
     EXPECT_EQ(made.st_mtim.tv_sec, pkgShare.st_mtim.tv_sec);
 }
 
+// A symbolic link of the package is installed as the same link, its target
+// as it stands; nothing it points at on this host is copied or changed.
+TEST_F(PkgList, SymbolicLinksOfThePackageAreInstalledAsLinksNeverFollowed) {
+    WriteFileText("/srv/secret", "the host's own\n", 0600);
+    fs::remove(kPkg + "/settings");
+    fs::remove(kPkg + "/alias");
+    fs::create_symlink("/srv/secret", kPkg + "/settings");
+    fs::create_symlink("data.txt", kPkg + "/alias");
+    const ChildResult r = Run("c settings mode 644 owner nobody\nc alias\nc data.txt\n");
+    EXPECT_EQ(r.status, kDone);
+    EXPECT_EQ(fs::read_symlink(kApp + "/settings"), "/srv/secret");
+    EXPECT_EQ(fs::read_symlink(kApp + "/alias"), "data.txt");
+    EXPECT_EQ(ReadFileText(kApp + "/alias"), "data\n");
+    EXPECT_EQ(ModeOf("/srv/secret") & 07777, 0600u);
+    EXPECT_EQ(Log(), LoggedCommand(CMD_CP_TREE, kPkg + "/settings " + kApp) +
+                         Warning(1, "'mode 644' for the symbolic link A/settings") +
+                         Warning(1, "'owner nobody' for the symbolic link A/settings") +
+                         LoggedCommand(CMD_CP_TREE, kPkg + "/alias " + kApp) + CopyLine("data.txt"));
+}
+
 TEST_F(PkgList, TheCopyLandsUnderItsLastNameButAttributesGoToTheWholePath) {
     // A/bin/x exists: it gets the mode, the copy A/x keeps the package's.
     ChildResult r = Run("c bin/x mode 755\n", {}, [] { WriteFileText(kApp + "/bin/x", "old\n"); });

@@ -358,5 +358,23 @@ a_nul_byte() {
 }
 scenario "--check: a NUL byte ends only its line's text" a_nul_byte
 
+# Links of the tree are installed as they stand: one that leaves the tree is
+# an error, one inside it is fine.
+links_of_the_tree() {
+	check_tree
+	printf 'c a\n' >"$L"
+	ln -s /etc/passwd "$work/chk/pkg/settings"
+	ln -s ../../outside "$work/chk/pkg/bin/up"
+	ln -s ../a "$work/chk/pkg/bin/alias"
+	ln -s tool "$work/chk/pkg/bin/same"
+	run --check "$work/chk"
+	check "status of links leaving the tree" 1 "$status"
+	check "reports of links leaving the tree" \
+		"$work/chk/pkg/bin/up: error: a symbolic link that leaves the package tree (to ../../outside): the installer would install it as it stands
+$work/chk/pkg/settings: error: a symbolic link that leaves the package tree (to /etc/passwd): the installer would install it as it stands" \
+		"$(sort <<<"$out")"
+}
+scenario "--check: a symbolic link that leaves the tree is an error" links_of_the_tree
+
 ((failures == 0)) || exit 1
 echo "PASS"
