@@ -21,8 +21,8 @@ struct MdCtxFree {
     void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
 
-// The SHA-256 of the file at path in lower-case hex; empty when it cannot be
-// read.
+} // namespace
+
 std::string Sha256Of(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     const std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
@@ -46,8 +46,6 @@ std::string Sha256Of(const std::string& path) {
     }
     return hex;
 }
-
-} // namespace
 
 void CheckPieces(const std::vector<std::string>& pieces) {
     const char* const work = pZorvoInstallDir;

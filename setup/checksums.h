@@ -11,3 +11,6 @@ inline constexpr const char* SETUP_SUMS_UPPER = "SHA256SUMS";
 // area, when there is one: a missing, unlisted or changed piece ends the run
 // with status 1, naming it.
 void CheckPieces(const std::vector<std::string>& pieces);
+// The SHA-256 of the file at path in lower-case hex; empty when it cannot be
+// read.
+std::string Sha256Of(const std::string& path);

@@ -4,6 +4,7 @@
 #include "ending.h"
 #include "globals.h"
 #include "messages.h"
+#include "record.h"
 #include "utils/console.h"
 #include "utils/shellword.h"
 #include <zorvo/MemMgr.h>
@@ -156,4 +157,34 @@ char* locatePreviousInstallation() {
     if (target[0] == '/')
         return StripToBaseName(SaveStr_(target));
     return StripToBaseName(SaveStr("%s/%s", usr, target));
+}
+
+bool IsRecordOption(int argc, char** argv) {
+    return argc >= 2 && FindToken(argv[1], ",--list,--verify,--uninstall,") != 0;
+}
+
+int RunRecordOption(int argc, char** argv) {
+    my_name = SaveStr_(StripPath(argv[0]));
+    if (argc > 3) {
+        console::Printf(stderr, "%s: %s takes at most a target directory\n", my_name, argv[1]);
+        return 2;
+    }
+    const char* target = nullptr;
+    if (argc == 3) {
+        pCmdLineInstallDir = StripToBaseName(argv[2]);
+        RefuseCommandLinePath(pCmdLineInstallDir);
+        target = pCmdLineInstallDir;
+    } else {
+        pCurrentInstallDir = locatePreviousInstallation();
+    }
+    switch (FindToken(argv[1], ",--list,--verify,--uninstall,")) {
+    case 1:
+        return ListInstallation(target);
+    case 2:
+        return VerifyInstallation(target);
+    default:
+        flUseLog = 1;
+        InitSysCmdList();
+        return UninstallInstallation(target);
+    }
 }

@@ -1,6 +1,11 @@
 // The command line, the previous installation and the target directory.
 #pragma once
 
+// setup --list, --verify or --uninstall [TARGET]: whether argv names one,
+// and the run of it (its exit status).
+bool IsRecordOption(int argc, char** argv);
+int RunRecordOption(int argc, char** argv);
+
 void parseCommandLineOptions(int argc, char** argv);
 // The target directory of an installation at /usr/Zorvo/qvxx (a directory or
 // a symbolic link), or null when there is none.

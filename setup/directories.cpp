@@ -3,6 +3,7 @@
 // directories, and the move of a previous installation to a new target.
 #include "directories.h"
 #include "globals.h"
+#include "record.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -35,10 +37,13 @@ void MovePreviousInstallation() {
     const char* const current = pCurrentInstallDir;
     SysCmd(CMD_RM_TREE, SYSCMD_WARN, " %s", pAppDir);
     char* const makerDir = SaveStr("%s/%s", target, SETUP_MAKER);
+    const bool makerKept = StandsThere(makerDir);
     CreateFile(makerDir, nullptr, "755", nullptr, nullptr);
-    PutMem(makerDir);
     SysCmd(CMD_MV, SYSCMD_FATAL, "-f %s/%s/%s %s/%s", current, SETUP_MAKER, SETUP_PRODUCT, target,
            SETUP_MAKER);
+    // The record moved with the installation; the new maker directory joins it.
+    RecordPath(makerDir, makerKept);
+    PutMem(makerDir);
 
     // The package stays reachable as /usr/Zorvo/qvxx.
     char* const usrAppDir = SaveStr("%s/%s/%s", "/usr", SETUP_MAKER, SETUP_PRODUCT);
@@ -46,29 +51,43 @@ void MovePreviousInstallation() {
         SysCmd(CMD_RM, SYSCMD_WARN, "%s", usrAppDir);
         SysCmd(CMD_LN, SYSCMD_FATAL, "-s %s/%s/%s %s", target, SETUP_MAKER, SETUP_PRODUCT,
                usrAppDir);
+        RecordPath(usrAppDir, false);
     }
     PutMem(usrAppDir);
 }
 
 void createInstallationDirectories(const char* target) {
+    // The maker's directory that holds the application directory, and (for
+    // a target other than /usr) /usr's own with the link, join the record.
+    const std::string maker = std::string(target) + "/" + SETUP_MAKER;
+    const bool makerKept = StandsThere(maker);
     if (std::strcmp(target, "/usr") == 0) {
         CreateFile(pAppDir, nullptr, "755", nullptr, nullptr);
+        RecordPath(maker, makerKept);
         return;
     }
     char* const app = SaveStr("%s/%s/%s", target, SETUP_MAKER, SETUP_PRODUCT);
     CreateFile(app, nullptr, "775", nullptr, nullptr);
     PutMem(app);
+    RecordPath(maker, makerKept);
     char* const usrMaker = SaveStr("%s/%s", "/usr", SETUP_MAKER);
-    if (GetFileType(usrMaker) == FILETYPE_NONE)
+    const bool usrMakerKept = GetFileType(usrMaker) != FILETYPE_NONE;
+    if (!usrMakerKept)
         CreateFile(usrMaker, nullptr, "775", nullptr, nullptr);
+    RecordPath(usrMaker, usrMakerKept);
     PutMem(usrMaker);
     SysCmd(CMD_LN, SYSCMD_FATAL, "-s %s/%s/%s %s/%s/%s", target, SETUP_MAKER, SETUP_PRODUCT, "/usr",
            SETUP_MAKER, SETUP_PRODUCT);
+    RecordPath(std::string("/usr/") + SETUP_MAKER + "/" + SETUP_PRODUCT, false);
 }
 
 void createSpoolDirectories(const char* spool) {
+    const std::string queue = std::string(spool) + "/" + SETUP_PRODUCT;
+    const std::string download = queue + "/__qva_download__";
+    const bool kept[] = {StandsThere(spool), StandsThere(queue), StandsThere(download)};
     CreateFile(spool, nullptr, "775", nullptr, nullptr);
-    char* const download = SaveStr("%s/%s/__qva_download__", spool, SETUP_PRODUCT);
-    CreateFile(download, nullptr, "777", nullptr, nullptr);
-    PutMem(download);
+    CreateFile(download.c_str(), nullptr, "777", nullptr, nullptr);
+    RecordPath(spool, kept[0]);
+    RecordPath(queue, kept[1]);
+    RecordPath(download, kept[2]);
 }

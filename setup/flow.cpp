@@ -14,6 +14,7 @@
 #include "pkglist.h"
 #include "processes.h"
 #include "readiness.h"
+#include "record.h"
 #include "scripts.h"
 #include "site.h"
 #include <zorvo/MemMgr.h>
@@ -75,6 +76,8 @@ void RunInstallation() {
     if (!quit)
         installFromSite(pZorvoInstallDir);
     ZorvoClean(pZorvoInstallDir);
+    if (!quit)
+        FinishRecord();
     EndRun(SetupOutcome::Installed, 0); // unless a refusal came first
 }
 

@@ -1,6 +1,7 @@
 // setup: the installer of the print package.
 //
 //   setup [dir] [install target] [-v]
+//   setup --list | --verify | --uninstall [target]
 //
 // dir names the directory in which the work area dir/ZorvoInstall is made
 // (/tmp by default), target the directory under which the package is
@@ -9,6 +10,7 @@
 // mksite runs "setup --check-package-list FILE" to check a package list with
 // the installer's own reader and rules (findings on standard output); that
 // use is not one of an installation and takes none of its start-up.
+#include "commandline.h"
 #include "flow.h"
 #include "pkglist.h"
 
@@ -17,6 +19,8 @@
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--check-package-list") == 0)
         return CheckPkgListFile(argv[2]);
+    if (IsRecordOption(argc, argv))
+        return RunRecordOption(argc, argv);
     SetupStartUp(argc, argv);
     RunInstallation();
 }

@@ -196,6 +196,9 @@ const char* const NLS_ENGLISH[NLS_SETUP_TEXTS] = {
     "  install TARGET  install below TARGET (default: where the package is, else /usr)\n"
     "  -v              show the version %s\n"
     "  -h, --help      show this text\n"
+    "  --list [TARGET]       list what the installation below TARGET holds\n"
+    "  --verify [TARGET]     name what differs from the installation record\n"
+    "  --uninstall [TARGET]  remove the package installed below TARGET\n"
     "The answers to questions are read from standard input. Exit status: 0 installed\n"
     "or nothing installed for a reason shown, 1 a command failed, 2 no work area.\n"
     "See setup(1) and pkg.list(5).\n",
@@ -203,4 +206,20 @@ const char* const NLS_ENGLISH[NLS_SETUP_TEXTS] = {
     ",y,yes,",
     // 83
     ",n,no,",
+    // 84
+    "The package installed in %s is removed: %d entries of its installation record.\n",
+    // 85
+    "\nDo you want to remove the package? [yn] ",
+    // 86
+    "Nothing was removed.\n",
+    // 87
+    "Nothing was removed: programs of the package are running.\n",
+    // 88
+    "Nothing was removed: only root can remove the package.\n",
+    // 89
+    "Left %s: it holds entries that are not the package\'s.\n",
+    // 90
+    "Kept %s, changed since it was installed, as %s\n",
+    // 91
+    "Removed the package from %s: %d entries. Run log: %s\n",
 };

@@ -205,6 +205,9 @@ const char* const NLS_FRENCH[NLS_SETUP_TEXTS] = {
     "  install CIBLE  installe sous CIBLE (par d\xe9" "faut : l\xe0 o\xf9 est le paquet, sinon /usr)\n"
     "  -v             affiche la version %s\n"
     "  -h, --help     affiche ce texte\n"
+    "  --list [CIBLE]       liste ce que contient l\'installation sous CIBLE\n"
+    "  --verify [CIBLE]     nomme ce qui diff\xe8re du registre d\'installation\n"
+    "  --uninstall [CIBLE]  supprime le paquet install\xe9 sous CIBLE\n"
     "Les r\xe9ponses aux questions sont lues sur l\'entr\xe9" "e standard. Code de sortie : 0 install\xe9\n"
     "ou rien d\'install\xe9 pour une raison affich\xe9" "e, 1 une commande a \xe9" "chou\xe9, 2 pas de zone de travail.\n"
     "Voir setup(1) et pkg.list(5).\n",
@@ -212,5 +215,21 @@ const char* const NLS_FRENCH[NLS_SETUP_TEXTS] = {
     ",y,",
     // 83
     ",n,",
+    // 84
+    "Le paquet install\xe9 dans %s est supprim\xe9 : %d entr\xe9" "es de son registre d\'installation.\n",
+    // 85
+    "\nVoulez-vous supprimer le paquet ? [yn] ",
+    // 86
+    "Rien n\'a \xe9t\xe9 supprim\xe9.\n",
+    // 87
+    "Rien n\'a \xe9t\xe9 supprim\xe9 : des programmes du paquet sont en cours d\'ex\xe9" "cution.\n",
+    // 88
+    "Rien n\'a \xe9t\xe9 supprim\xe9 : seul root peut supprimer le paquet.\n",
+    // 89
+    "%s est laiss\xe9 : il contient des entr\xe9" "es qui ne sont pas du paquet.\n",
+    // 90
+    "%s, modifi\xe9 depuis son installation, est gard\xe9 sous le nom %s\n",
+    // 91
+    "Paquet supprim\xe9 de %s : %d entr\xe9" "es. Journal : %s\n",
 };
 // clang-format on

@@ -208,6 +208,9 @@ const char* const NLS_GERMAN[NLS_SETUP_TEXTS] = {
     "  install ZIEL  installiert unter ZIEL (Vorgabe: wo das Paket ist, sonst /usr)\n"
     "  -v            zeigt die Version %s\n"
     "  -h, --help    zeigt diesen Text\n"
+    "  --list [ZIEL]       listet, was die Installation unter ZIEL enth\xe4lt\n"
+    "  --verify [ZIEL]     nennt, was vom Installationsprotokoll abweicht\n"
+    "  --uninstall [ZIEL]  entfernt das unter ZIEL installierte Paket\n"
     "Die Antworten auf Fragen kommen von der Standardeingabe. Exit-Status: 0 installiert\n"
     "oder aus einem genannten Grund nichts installiert, 1 ein Befehl schlug fehl, 2 kein Arbeitsbereich.\n"
     "Siehe setup(1) und pkg.list(5).\n",
@@ -215,5 +218,21 @@ const char* const NLS_GERMAN[NLS_SETUP_TEXTS] = {
     ",y,",
     // 83
     ",n,",
+    // 84
+    "Das in %s installierte Paket wird entfernt: %d Eintr\xe4ge seines Installationsprotokolls.\n",
+    // 85
+    "\nM\xf6" "chten Sie das Paket entfernen? [yn] ",
+    // 86
+    "Nichts wurde entfernt.\n",
+    // 87
+    "Nichts wurde entfernt: Programme des Pakets laufen.\n",
+    // 88
+    "Nichts wurde entfernt: nur root kann das Paket entfernen.\n",
+    // 89
+    "%s bleibt: es enth\xe4lt Eintr\xe4ge, die nicht zum Paket geh\xf6ren.\n",
+    // 90
+    "%s, seit der Installation ge\xe4ndert, bleibt als %s erhalten\n",
+    // 91
+    "Paket aus %s entfernt: %d Eintr\xe4ge. Protokoll: %s\n",
 };
 // clang-format on

@@ -203,6 +203,9 @@ const char* const NLS_ITALIAN[NLS_SETUP_TEXTS] = {
     "  install DESTINAZIONE  installa sotto DESTINAZIONE (predefinita: dove si trova, o /usr)\n"
     "  -v                    mostra la versione %s\n"
     "  -h, --help            mostra questo testo\n"
+    "  --list [DESTINAZIONE]       elenca ci\xf2 che contiene l\'installazione sotto DESTINAZIONE\n"
+    "  --verify [DESTINAZIONE]     indica ci\xf2 che differisce dal registro di installazione\n"
+    "  --uninstall [DESTINAZIONE]  rimuove il pacchetto installato sotto DESTINAZIONE\n"
     "Le risposte alle domande si leggono dallo standard input. Stato di uscita: 0 installato\n"
     "o nulla installato per un motivo indicato, 1 un comando \xe8 fallito, 2 nessuna area di lavoro.\n"
     "Vedere setup(1) e pkg.list(5).\n",
@@ -210,5 +213,21 @@ const char* const NLS_ITALIAN[NLS_SETUP_TEXTS] = {
     ",y,",
     // 83
     ",n,",
+    // 84
+    "Viene rimosso il pacchetto installato in %s: %d voci del suo registro di installazione.\n",
+    // 85
+    "\nRimuovere il pacchetto? [yn] ",
+    // 86
+    "Non \xe8 stato rimosso nulla.\n",
+    // 87
+    "Non \xe8 stato rimosso nulla: sono in esecuzione programmi del pacchetto.\n",
+    // 88
+    "Non \xe8 stato rimosso nulla: solo root pu\xf2 rimuovere il pacchetto.\n",
+    // 89
+    "Lasciato %s: contiene voci che non sono del pacchetto.\n",
+    // 90
+    "Conservato %s, modificato dopo l\'installazione, come %s\n",
+    // 91
+    "Pacchetto rimosso da %s: %d voci. Registro: %s\n",
 };
 // clang-format on

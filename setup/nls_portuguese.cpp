@@ -208,6 +208,9 @@ const char* const NLS_PORTUGUESE[NLS_SETUP_TEXTS] = {
     "  install DESTINO  instala sob DESTINO (padr\xe3o: onde est\xe1 o pacote, sen\xe3o /usr)\n"
     "  -v               mostra a vers\xe3o %s\n"
     "  -h, --help       mostra este texto\n"
+    "  --list [DESTINO]       lista o que a instala\xe7\xe3o sob DESTINO cont\xe9m\n"
+    "  --verify [DESTINO]     indica o que difere do registro de instala\xe7\xe3o\n"
+    "  --uninstall [DESTINO]  remove o pacote instalado sob DESTINO\n"
     "As respostas \xe0s perguntas s\xe3o lidas da entrada padr\xe3o. Status de sa\xed" "da: 0 instalado\n"
     "ou nada instalado por um motivo mostrado, 1 um comando falhou, 2 sem \xe1rea de trabalho.\n"
     "Veja setup(1) e pkg.list(5).\n",
@@ -215,5 +218,21 @@ const char* const NLS_PORTUGUESE[NLS_SETUP_TEXTS] = {
     ",y,",
     // 83
     ",n,",
+    // 84
+    "O pacote instalado em %s \xe9 removido: %d entradas do seu registro de instala\xe7\xe3o.\n",
+    // 85
+    "\nDeseja remover o pacote? [yn] ",
+    // 86
+    "Nada foi removido.\n",
+    // 87
+    "Nada foi removido: h\xe1 programas do pacote em execu\xe7\xe3o.\n",
+    // 88
+    "Nada foi removido: s\xf3 root pode remover o pacote.\n",
+    // 89
+    "%s foi mantido: cont\xe9m entradas que n\xe3o s\xe3o do pacote.\n",
+    // 90
+    "%s, alterado desde a instala\xe7\xe3o, foi mantido como %s\n",
+    // 91
+    "Pacote removido de %s: %d entradas. Registro: %s\n",
 };
 // clang-format on

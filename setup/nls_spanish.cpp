@@ -203,6 +203,9 @@ const char* const NLS_SPANISH[NLS_SETUP_TEXTS] = {
     "  install DESTINO  instala bajo DESTINO (por omisi\xf3n: donde est\xe1 el paquete, o /usr)\n"
     "  -v               muestra la versi\xf3n %s\n"
     "  -h, --help       muestra este texto\n"
+    "  --list [DESTINO]       lista lo que contiene la instalaci\xf3n bajo DESTINO\n"
+    "  --verify [DESTINO]     nombra lo que difiere del registro de instalaci\xf3n\n"
+    "  --uninstall [DESTINO]  elimina el paquete instalado bajo DESTINO\n"
     "Las respuestas se leen de la entrada est\xe1ndar. Estado de salida: 0 instalado\n"
     "o nada instalado por un motivo indicado, 1 fall\xf3 una orden, 2 sin \xe1rea de trabajo.\n"
     "Vea setup(1) y pkg.list(5).\n",
@@ -210,5 +213,21 @@ const char* const NLS_SPANISH[NLS_SETUP_TEXTS] = {
     ",s,si,s\xed,",
     // 83
     ",n,no,",
+    // 84
+    "Se elimina el paquete instalado en %s: %d entradas de su registro de instalaci\xf3n.\n",
+    // 85
+    "\n\xbf" "Desea eliminar el paquete? [sn] ",
+    // 86
+    "No se elimin\xf3 nada.\n",
+    // 87
+    "No se elimin\xf3 nada: hay programas del paquete en ejecuci\xf3n.\n",
+    // 88
+    "No se elimin\xf3 nada: solo root puede eliminar el paquete.\n",
+    // 89
+    "Se conserva %s: contiene entradas que no son del paquete.\n",
+    // 90
+    "Se conserva %s, modificado desde su instalaci\xf3n, como %s\n",
+    // 91
+    "Paquete eliminado de %s: %d entradas. Registro: %s\n",
 };
 // clang-format on

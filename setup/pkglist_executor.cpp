@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "pkglist.h"
 #include "processes.h"
+#include "record.h"
 #include "scripts.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
@@ -152,6 +153,7 @@ void Apply(const PkgPair& pair, const std::string& file, int line) {
     case PkgAttribute::Bat: {
         const std::string launcher = "/usr/bin/" + pair.value;
         GenSimpleScript(launcher.c_str(), ScriptShShell, SimpleScript, a, a, f);
+        RecordPath(launcher, false);
         break;
     }
     case PkgAttribute::Owner:
@@ -163,6 +165,7 @@ void Apply(const PkgPair& pair, const std::string& file, int line) {
     case PkgAttribute::Link:
         ReplaceOwnLink(pair.value);
         SysCmd(CMD_LN, SYSCMD_FATAL, "-s %s/%s %s", a, f, v);
+        RecordPath(pair.value, false);
         break;
     case PkgAttribute::Name:
         SysCmd(CMD_MV, SYSCMD_FATAL, "%s/%s %s/%s", a, f, a, v);
@@ -273,13 +276,19 @@ Next CopyIntoApp(int entry, const std::string& f, const char* pkg) {
 // rather than given a second copy inside it.
 Next CopyTreeTo(const std::string& f, const std::string& to, const char* pkg) {
     const char* const w = pZorvoInstallDir;
-    const KeptDirectory kept(to);
-    const int status =
-        IsDirectory(to)
-            ? SysCmd(CMD_CP_TREE, SYSCMD_WARN, "%s/%s/%s/. %s", w, pkg, f.c_str(), to.c_str())
-            : SysCmd(CMD_CP_TREE, SYSCMD_WARN, "%s/%s/%s %s", w, pkg, f.c_str(), to.c_str());
-    if (status != 0)
-        FatalWhenFull(std::filesystem::path(to).parent_path().string());
+    const std::string source = std::string(w) + "/" + pkg + "/" + f;
+    const bool into = IsDirectory(to);
+    const std::vector<std::string> standing =
+        into ? StandingBelow(source, to) : std::vector<std::string>{};
+    {
+        const KeptDirectory kept(to);
+        const int status =
+            into ? SysCmd(CMD_CP_TREE, SYSCMD_WARN, "%s/. %s", source.c_str(), to.c_str())
+                 : SysCmd(CMD_CP_TREE, SYSCMD_WARN, "%s %s", source.c_str(), to.c_str());
+        if (status != 0)
+            FatalWhenFull(std::filesystem::path(to).parent_path().string());
+    }
+    RecordCopy(source, to, into, standing);
     return Next::Attributes;
 }
 

@@ -58,12 +58,12 @@ int AnswerOf(const char* word) {
     return 0;
 }
 
-// Asks text 63 until the answer is "y", "yes", "n" or "no" (or what the
-// prompt shows for them in the user's language) and returns its number in
-// kAnswers. The end of the input is taken as "no".
-int AskToContinue() {
+// Asks text until the answer is "y", "yes", "n" or "no" (or what the prompt
+// shows for them in the user's language) and returns its number in kAnswers.
+// The end of the input is taken as "no".
+int AskToContinue(int text = SETUP_TEXT_CONTINUE_QUESTION) {
     for (;;) {
-        SetupSay(SETUP_TEXT_CONTINUE_QUESTION);
+        SetupSay(text);
         std::fflush(stdout);
         if (!ReadAnswerLine()) {
             console::Write(stdout, "\n");
@@ -77,6 +77,11 @@ int AskToContinue() {
 }
 
 } // namespace
+
+bool AnswerIsYes(int text) {
+    const int answer = AskToContinue(text);
+    return answer == kAnswerY || answer == kAnswerYes;
+}
 
 int readyForInstallation() {
     char* const user = GetUserName();

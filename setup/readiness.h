@@ -12,3 +12,6 @@
 // with status 0, before anything is installed or removed; so does the end of
 // standard input, after a line feed.
 int readyForInstallation();
+// Asks the question of text n as the older-daemon question is asked; true
+// for "y" or "yes", false for "n", "no" or the end of the input.
+bool AnswerIsYes(int n);

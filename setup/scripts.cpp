@@ -4,6 +4,7 @@
 // script that was written whole is made executable (755).
 #include "scripts.h"
 #include "globals.h"
+#include "record.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
@@ -98,7 +99,9 @@ void createQueueScripts(const char* spool) {
     PutMem(filterScript);
 
     // Red Hat's printconf offers the interface scripts of its util directory.
-    if (SniffLprng() && FindFile(kPrintconfUtil, "") && !FindFile(kPrintconfUtil, kPrintScript))
+    if (SniffLprng() && FindFile(kPrintconfUtil, "") && !FindFile(kPrintconfUtil, kPrintScript)) {
         SysCmd(CMD_LN, SYSCMD_WARN, "-s %s/%s/%s/%s %s/%s", pTargetInstallDir, SETUP_MAKER,
                SETUP_PRODUCT, kPrintScript, kPrintconfUtil, kPrintScript);
+        RecordPath(std::string(kPrintconfUtil) + "/" + kPrintScript, false);
+    }
 }

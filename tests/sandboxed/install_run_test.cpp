@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -546,6 +548,15 @@ std::string Summary(int warnings) {
     return ::Summary("/usr/Zorvo/qvxx", warnings);
 }
 
+// The lines of text.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 // What an installation leaves on the host, entry by entry below the places
 // the demo writes: type, mode, owner, group, and the content of a file or the
 // target of a link. The log of the demo's stand-in programs, which the
@@ -575,6 +586,14 @@ std::map<std::string, std::string> Snapshot(const std::vector<std::string>& plac
                 what += "-> " + fs::read_symlink(p).string();
             else if (S_ISREG(st.st_mode))
                 what += ReadFileText(p);
+            // The installation record names the stand-ins' log too.
+            if (p == "/usr/Zorvo/qvxx/.qv_record") {
+                std::string kept;
+                for (const std::string& line : LinesOf(what))
+                    if (!line.ends_with(" A/log/calls.log"))
+                        kept += line + "\n";
+                what = kept;
+            }
             entries[p.string()] = what;
         }
     }
@@ -601,6 +620,92 @@ void RemoveDemo() {
 
 // The answer to the question about the older daemon that a second run asks.
 constexpr std::string_view kYes = "y\n";
+
+// What lies in the places an installation may touch, one level deep (the
+// host's own directories are large): path, mode and owner of each entry.
+std::map<std::string, std::string> HostListing() {
+    std::map<std::string, std::string> entries;
+    const auto note = [&](const fs::path& p) {
+        struct stat st {};
+        if (lstat(p.c_str(), &st) == 0)
+            entries[p.string()] = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) +
+                                  ":" + std::to_string(st.st_gid);
+    };
+    for (const char* dir : {"/usr", "/usr/bin", "/usr/sbin", "/usr/share/doc", "/var/spool"}) {
+        note(dir);
+        for (const auto& e : fs::directory_iterator(dir))
+            note(e.path());
+    }
+    return entries;
+}
+
+// The installation record: what the demo installed is listed, verifies clean
+// and is removed again, leaving the host as it was.
+TEST_F(InstallRun, TheRecordListsVerifiesAndRemovesAnInstallation) {
+    RemoveDemo();
+    const std::map<std::string, std::string> before = HostListing();
+    BuildDemoSite(1);
+    ASSERT_EQ(RunSetup({}).status, 0);
+
+    const ChildResult list = RunSetup({"--list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    std::vector<std::string> listed = LinesOf(list.out);
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> installed;
+    for (const auto& [path, what] : Snapshot())
+        if (path != "/usr/Zorvo/qvxx/.qv_record") // the record itself
+            installed.push_back(path);
+    installed.push_back("/usr/Zorvo/qvxx/log/calls.log");
+    std::sort(installed.begin(), installed.end());
+    EXPECT_EQ(listed, installed);
+
+    const ChildResult clean = RunSetup({"--verify"});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.out, "");
+
+    const ChildResult removed = RunSetup({"--uninstall"}, kYes);
+    EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
+    EXPECT_EQ(removed.err, "");
+    EXPECT_TRUE(removed.out.ends_with(SetupText(SETUP_TEXT_UNINSTALLED, "/usr/Zorvo/qvxx",
+                                                static_cast<int>(installed.size()), kLog.c_str())))
+        << removed.out;
+    EXPECT_EQ(HostListing(), before);
+    EXPECT_EQ(RunSetup({"--verify"}).status, 1) << "no record any more";
+}
+
+// What the administrator changed is named by --verify and kept by
+// --uninstall; "n" removes nothing.
+TEST_F(InstallRun, VerifyNamesChangesAndUninstallKeepsChangedFiles) {
+    RemoveDemo();
+    BuildDemoSite(1);
+    ASSERT_EQ(RunSetup({}).status, 0);
+    const std::string app = "/usr/Zorvo/qvxx";
+    ASSERT_EQ(chmod((app + "/qvsf").c_str(), 0700), 0);
+    WriteFileText(app + "/qvxx.conf", "the administrator's own\n", 0640);
+    ASSERT_EQ(chown((app + "/qvxx.conf").c_str(), 0, 0), 0);
+    fs::remove(app + "/ppd/ZQV100.ppd");
+    fs::remove("/usr/sbin/OmbrinD");
+    fs::create_symlink("/elsewhere", "/usr/sbin/OmbrinD");
+    const ChildResult verify = RunSetup({"--verify"});
+    EXPECT_EQ(verify.status, 1);
+    EXPECT_EQ(verify.out, app + "/ppd/ZQV100.ppd: missing\n" + app + "/qvsf: mode\n" + app +
+                              "/qvxx.conf: content, group\n/usr/sbin/OmbrinD: link target\n");
+
+    const ChildResult no = RunSetup({"--uninstall"}, "n\n");
+    EXPECT_EQ(no.status, 0);
+    EXPECT_TRUE(no.out.ends_with(SetupText(SETUP_TEXT_UNINSTALL_NOT_CONFIRMED))) << no.out;
+    EXPECT_TRUE(fs::exists(app + "/qvsf"));
+
+    const ChildResult yes = RunSetup({"--uninstall"}, kYes);
+    EXPECT_EQ(yes.status, 0) << yes.out << yes.err;
+    EXPECT_NE(yes.out.find(SetupText(SETUP_TEXT_UNINSTALL_SAVED, (app + "/qvxx.conf").c_str(),
+                                     (app + "/qvxx.conf.save").c_str())),
+              std::string::npos)
+        << yes.out;
+    EXPECT_EQ(ReadFileText(app + "/qvxx.conf.save"), "the administrator's own\n");
+    EXPECT_FALSE(fs::exists(app + "/qvsf"));
+    EXPECT_EQ(fs::read_symlink("/usr/sbin/OmbrinD"), "/elsewhere") << "not the package's link";
+}
 
 TEST_F(InstallRun, TheDemoInstalledTwiceIsAFreshInstallation) {
     BuildDemoSite(1);

@@ -338,7 +338,8 @@ TEST_F(PkgList, SymbolicLinksOfThePackageAreInstalledAsLinksNeverFollowed) {
     EXPECT_EQ(Log(), LoggedCommand(CMD_CP_TREE, kPkg + "/settings " + kApp) +
                          Warning(1, "'mode 644' for the symbolic link A/settings") +
                          Warning(1, "'owner nobody' for the symbolic link A/settings") +
-                         LoggedCommand(CMD_CP_TREE, kPkg + "/alias " + kApp) + CopyLine("data.txt"));
+                         LoggedCommand(CMD_CP_TREE, kPkg + "/alias " + kApp) +
+                         CopyLine("data.txt"));
 }
 
 TEST_F(PkgList, TheCopyLandsUnderItsLastNameButAttributesGoToTheWholePath) {

@@ -200,7 +200,13 @@ TEST_F(Readiness, TargetUsrMakesOnlyTheApplicationDirectory) {
     EXPECT_EQ(r.out, ".."); // mkdir, chmod
     EXPECT_EQ(fs::symlink_status(usrApp).type(), fs::file_type::directory);
     EXPECT_EQ(Mode(usrApp), 0755u);
-    EXPECT_TRUE(fs::is_empty(usrApp));
+    // Only the installation record, which names /usr/Zorvo as made by it.
+    std::vector<std::string> made;
+    for (const auto& e : fs::directory_iterator(usrApp))
+        made.push_back(e.path().filename().string());
+    EXPECT_EQ(made, std::vector<std::string>{".qv_record"});
+    EXPECT_NE(ReadFileText(std::string(usrApp) + "/.qv_record").find(" new /usr/Zorvo\n"),
+              std::string::npos);
     std::vector<std::string> entries;
     for (const auto& e : fs::directory_iterator("/usr/Zorvo"))
         entries.push_back(e.path().string());

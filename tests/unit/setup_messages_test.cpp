@@ -27,8 +27,9 @@ const Language kLanguages[] = {
 // Entries that read the same in every language.
 constexpr int kSharedEntries[] = {15, 16, 57, 58};
 // Entries the installer shows to its user.
-constexpr int kShownEntries[] = {3,  10, 11, 12, 13, 14, 17, 18, 21, 35, 49, 55, 56, 60, 62, 63, 65,
-                                 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81};
+constexpr int kShownEntries[] = {3,  10, 11, 12, 13, 14, 17, 18, 21, 35, 49, 55, 56, 60,
+                                 62, 63, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76,
+                                 77, 78, 79, 80, 81, 84, 85, 86, 87, 88, 89, 90, 91};
 // Comma lists whose items carry '_' markers (or none).
 constexpr int kListEntries[] = {40, 41, 45, 46, 47, 48, 50};
 
@@ -225,20 +226,21 @@ TEST(SetupMessages, MenuTextsKeepTheirStructure) {
 }
 
 TEST(SetupMessages, TheLettersOfThePromptAreAnswers) {
-    // Text 63 ends "[<yes><no>] "; the two letters are answers of lists 82
-    // (yes) and 83 (no), so that what the prompt shows is taken.
-    for (const Language& lang : kLanguages) {
-        SCOPED_TRACE(lang.name);
-        const std::string_view prompt = lang.table[63];
-        ASSERT_TRUE(prompt.ends_with("] ")) << prompt;
-        const std::string yes(1, prompt[prompt.size() - 4]);
-        const std::string no(1, prompt[prompt.size() - 3]);
-        EXPECT_NE(FindToken(yes.c_str(), lang.table[SETUP_TEXT_YES_ANSWERS]), 0) << yes;
-        EXPECT_NE(FindToken(no.c_str(), lang.table[SETUP_TEXT_NO_ANSWERS]), 0) << no;
-        EXPECT_EQ(FindToken(yes.c_str(), lang.table[SETUP_TEXT_NO_ANSWERS]), 0) << yes;
-        EXPECT_EQ(lang.table[SETUP_TEXT_YES_ANSWERS][0], ',');
-        EXPECT_EQ(lang.table[SETUP_TEXT_NO_ANSWERS][0], ',');
-    }
+    // Texts 63 and 85 end "[<yes><no>] "; the two letters are answers of
+    // lists 82 (yes) and 83 (no), so that what the prompt shows is taken.
+    for (const Language& lang : kLanguages)
+        for (const int question : {SETUP_TEXT_CONTINUE_QUESTION, SETUP_TEXT_UNINSTALL_QUESTION}) {
+            SCOPED_TRACE(std::string(lang.name) + " text " + std::to_string(question));
+            const std::string_view prompt = lang.table[question];
+            ASSERT_TRUE(prompt.ends_with("] ")) << prompt;
+            const std::string yes(1, prompt[prompt.size() - 4]);
+            const std::string no(1, prompt[prompt.size() - 3]);
+            EXPECT_NE(FindToken(yes.c_str(), lang.table[SETUP_TEXT_YES_ANSWERS]), 0) << yes;
+            EXPECT_NE(FindToken(no.c_str(), lang.table[SETUP_TEXT_NO_ANSWERS]), 0) << no;
+            EXPECT_EQ(FindToken(yes.c_str(), lang.table[SETUP_TEXT_NO_ANSWERS]), 0) << yes;
+            EXPECT_EQ(lang.table[SETUP_TEXT_YES_ANSWERS][0], ',');
+            EXPECT_EQ(lang.table[SETUP_TEXT_NO_ANSWERS][0], ',');
+        }
 }
 
 TEST(SetupMessages, SpanishPromptShowsItsOwnLetters) {

@@ -1,0 +1,468 @@
+// The installation record: its lines, the notes an installation makes as it
+// goes, the record written afresh at the end, and the three readers of it:
+// the list of what is installed, its verification and the removal of the
+// package.
+#include "record.h"
+#include "checksums.h"
+#include "globals.h"
+#include "messages.h"
+#include "processes.h"
+#include "readiness.h"
+#include "utils/safewrite.h"
+#include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
+#include <zorvo/utils.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <map>
+#include <pwd.h>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- Lines ------------------------------------------------------------------
+// A path or link target as one field: blanks, control bytes and backslashes
+// as \ooo (three octal digits), so that a field holds no blank.
+std::string Escape(std::string_view text) {
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c == 0x7f || c == '\\') {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\%03o", c);
+            out += code;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+bool Unescape(std::string_view field, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\') {
+            out += field[i];
+            continue;
+        }
+        if (i + 3 >= field.size())
+            return false;
+        int value = 0;
+        for (std::size_t k = 1; k <= 3; ++k) {
+            const char d = field[i + k];
+            if (d < '0' || d > '7')
+                return false;
+            value = value * 8 + (d - '0');
+        }
+        if (value > 0xff)
+            return false;
+        out += static_cast<char>(value);
+        i += 3;
+    }
+    return true;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    while (!line.empty()) {
+        const std::size_t blank = line.find(' ');
+        fields.push_back(line.substr(0, blank));
+        if (blank == std::string_view::npos)
+            break;
+        line.remove_prefix(blank + 1);
+    }
+    return fields;
+}
+
+// --- Paths ------------------------------------------------------------------
+constexpr std::string_view kApp = "A";
+
+// The path an entry names, with "A" standing for the application directory.
+std::string Resolve(const std::string& app, const std::string& path) {
+    if (path == kApp)
+        return app;
+    if (path.starts_with("A/"))
+        return app + path.substr(1);
+    return path;
+}
+
+// path as an entry names it: inside the application directory relative to
+// "A".
+std::string Relative(const std::string& app, const std::string& path) {
+    if (path == app)
+        return std::string(kApp);
+    if (path.starts_with(app + "/"))
+        return std::string(kApp) + path.substr(app.size());
+    return path;
+}
+
+std::string UserName(uid_t uid) {
+    const passwd* const pw = getpwuid(uid);
+    return pw ? pw->pw_name : std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+    const group* const gr = getgrgid(gid);
+    return gr ? gr->gr_name : std::to_string(gid);
+}
+
+std::string RecordFile(const std::string& app) {
+    return app + "/" + kRecordName;
+}
+
+// --- Notes of the running installation ------------------------------------
+std::vector<RecordEntry> gPending; // noted before the application directory stood
+
+void AppendPending() {
+    if (gPending.empty() || !pAppDir || !StandsThere(pAppDir))
+        return;
+    const std::string file = RecordFile(pAppDir);
+    const int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        PutLogMsg("%s: cannot write the installation record %s: %s\n", common_036, file.c_str(),
+                  std::strerror(errno));
+        return;
+    }
+    struct stat st;
+    std::string text;
+    if (fstat(fd, &st) == 0 && st.st_size == 0)
+        text = std::string(kRecordHeader) + "\n";
+    for (const RecordEntry& e : gPending)
+        text += FormatRecordEntry(e) + "\n";
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (!written || fsync(fd) != 0)
+        PutLogMsg("%s: cannot write the installation record %s: %s\n", common_036, file.c_str(),
+                  std::strerror(errno));
+    close(fd);
+    gPending.clear();
+}
+
+// Every entry of the tree at root, root first, then its entries in name
+// order; a directory's entries follow it.
+std::vector<std::string> TreePaths(const std::string& root) {
+    std::vector<std::string> paths{root};
+    struct stat st;
+    if (lstat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return paths;
+    std::error_code ec;
+    std::vector<std::string> below;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        below.push_back(it->path().string());
+    std::sort(below.begin(), below.end());
+    paths.insert(paths.end(), below.begin(), below.end());
+    return paths;
+}
+
+// --- The readers -------------------------------------------------------------
+std::string AppOf(const char* target) {
+    std::string t = target ? target : "";
+    if (t.empty()) {
+        const char* const current = pCurrentInstallDir;
+        t = current ? current : "/usr";
+    }
+    while (t.size() > 1 && t.back() == '/')
+        t.pop_back();
+    return (t == "/" ? "" : t) + "/" + SETUP_MAKER + "/" + SETUP_PRODUCT;
+}
+
+bool ReadOrSay(const std::string& app, std::vector<RecordEntry>& entries) {
+    if (ReadRecord(app, entries))
+        return true;
+    std::fprintf(stderr, "%s: no installation record %s\n", my_name ? my_name : "setup",
+                 RecordFile(app).c_str());
+    return false;
+}
+
+// What differs between the entry and what stands at its path now.
+std::vector<std::string> Differences(const RecordEntry& want, const RecordEntry& have) {
+    std::vector<std::string> what;
+    if (want.type != have.type)
+        return {"type"};
+    if (want.type == 'f' && (want.size != have.size || want.sha256 != have.sha256))
+        what.push_back("content");
+    if (want.type != 'l' && want.mode != have.mode)
+        what.push_back("mode");
+    if (want.owner != have.owner)
+        what.push_back("owner");
+    if (want.group != have.group)
+        what.push_back("group");
+    if (want.type == 'l' && want.target != have.target)
+        what.push_back("link target");
+    return what;
+}
+
+} // namespace
+
+std::string FormatRecordEntry(const RecordEntry& e) {
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(e.mode & 07777));
+    std::string line = std::string(1, e.type) + " " + mode + " " + Escape(e.owner) + " " +
+                       Escape(e.group) + " " + std::to_string(e.size) + " " +
+                       (e.sha256.empty() ? "-" : e.sha256) + " " + (e.kept ? "kept" : "new") + " " +
+                       Escape(e.path);
+    if (e.type == 'l')
+        line += " " + Escape(e.target);
+    return line;
+}
+
+bool ParseRecordEntry(const std::string& line, RecordEntry& e) {
+    const std::vector<std::string_view> f = Fields(line);
+    if (f.size() < 8 || f[0].size() != 1 ||
+        std::string_view("fdl").find(f[0][0]) == std::string_view::npos)
+        return false;
+    e = RecordEntry{};
+    e.type = f[0][0];
+    if (f.size() != (e.type == 'l' ? 9u : 8u))
+        return false;
+    char* end = nullptr;
+    const std::string mode(f[1]), size(f[4]);
+    e.mode = static_cast<mode_t>(std::strtoul(mode.c_str(), &end, 8));
+    if (mode.empty() || *end)
+        return false;
+    e.size = std::strtoll(size.c_str(), &end, 10);
+    if (size.empty() || *end || (f[6] != "kept" && f[6] != "new"))
+        return false;
+    e.kept = f[6] == "kept";
+    e.sha256 = f[5] == "-" ? "" : std::string(f[5]);
+    return Unescape(f[2], e.owner) && Unescape(f[3], e.group) && Unescape(f[7], e.path) &&
+           !e.path.empty() && (e.type != 'l' || Unescape(f[8], e.target));
+}
+
+bool ReadRecord(const std::string& app, std::vector<RecordEntry>& entries) {
+    std::ifstream in(RecordFile(app), std::ios::binary);
+    if (!in)
+        return false;
+    entries.clear();
+    for (std::string line; std::getline(in, line);) {
+        RecordEntry e;
+        if (ParseRecordEntry(line, e))
+            entries.push_back(e);
+    }
+    return true;
+}
+
+bool DescribePath(const std::string& path, RecordEntry& e) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return false;
+    e = RecordEntry{};
+    e.type = S_ISDIR(st.st_mode) ? 'd' : S_ISLNK(st.st_mode) ? 'l' : 'f';
+    e.mode = st.st_mode & 07777;
+    e.owner = UserName(st.st_uid);
+    e.group = GroupName(st.st_gid);
+    if (S_ISREG(st.st_mode)) {
+        e.size = st.st_size;
+        e.sha256 = Sha256Of(path);
+    } else if (S_ISLNK(st.st_mode)) {
+        std::error_code ec;
+        e.target = fs::read_symlink(path, ec).string();
+        e.mode = 0777;
+    }
+    return true;
+}
+
+bool StandsThere(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+void RecordPath(const std::string& path, bool kept) {
+    RecordEntry e;
+    if (!DescribePath(path, e))
+        return;
+    e.kept = kept;
+    e.path = pAppDir ? Relative(pAppDir, path) : path;
+    gPending.push_back(e);
+    AppendPending();
+}
+
+void RecordCopy(const std::string& source, const std::string& dest, bool kept,
+                const std::vector<std::string>& keptNames) {
+    for (const std::string& p : TreePaths(source)) {
+        if (p == source) {
+            RecordPath(dest, kept);
+            continue;
+        }
+        const std::string rel = p.substr(source.size() + 1);
+        RecordPath(dest + "/" + rel,
+                   std::find(keptNames.begin(), keptNames.end(), rel) != keptNames.end());
+    }
+}
+
+std::vector<std::string> StandingBelow(const std::string& source, const std::string& dest) {
+    std::vector<std::string> standing;
+    for (const std::string& p : TreePaths(source)) {
+        if (p == source)
+            continue;
+        const std::string rel = p.substr(source.size() + 1);
+        if (StandsThere(dest + "/" + rel))
+            standing.push_back(rel);
+    }
+    return standing;
+}
+
+void FinishRecord() {
+    if (!pAppDir || !StandsThere(pAppDir))
+        return;
+    AppendPending();
+    const std::string app = pAppDir;
+    // Outside the application directory: what this and earlier
+    // installations noted (the earliest note of a path tells whether it
+    // stood there before), as it stands now.
+    std::vector<RecordEntry> noted;
+    ReadRecord(app, noted);
+    std::map<std::string, bool> outside;
+    for (const RecordEntry& e : noted)
+        if (e.path != kApp && !e.path.starts_with("A/"))
+            outside.emplace(e.path, e.kept);
+
+    std::string text = std::string(kRecordHeader) + "\n";
+    for (const std::string& p : TreePaths(app)) {
+        RecordEntry e;
+        if (p == RecordFile(app) || !DescribePath(p, e))
+            continue;
+        e.path = Relative(app, p);
+        text += FormatRecordEntry(e) + "\n";
+    }
+    for (const auto& [path, kept] : outside) {
+        RecordEntry e;
+        if (!DescribePath(path, e))
+            continue;
+        e.kept = kept;
+        e.path = path;
+        text += FormatRecordEntry(e) + "\n";
+    }
+    const std::string file = RecordFile(app);
+    const std::string work = file + ".new";
+    const int fd = safewrite::CreateWork(file.c_str(), work.c_str(), 0644, true);
+    const bool done = fd >= 0 &&
+                      write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                      safewrite::Finish(fd) && safewrite::Commit(work.c_str(), file.c_str());
+    if (!done) {
+        const int err = errno;
+        if (fd >= 0)
+            safewrite::Abandon(work.c_str());
+        PutLogMsg("%s: cannot write the installation record %s: %s\n", common_036, file.c_str(),
+                  std::strerror(err));
+    }
+}
+
+int ListInstallation(const char* target) {
+    const std::string app = AppOf(target);
+    std::vector<RecordEntry> entries;
+    if (!ReadOrSay(app, entries))
+        return 1;
+    for (const RecordEntry& e : entries)
+        std::printf("%s\n", Resolve(app, e.path).c_str());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int VerifyInstallation(const char* target) {
+    const std::string app = AppOf(target);
+    std::vector<RecordEntry> entries;
+    if (!ReadOrSay(app, entries))
+        return 1;
+    int status = 0;
+    for (const RecordEntry& want : entries) {
+        const std::string path = Resolve(app, want.path);
+        RecordEntry have;
+        if (!DescribePath(path, have)) {
+            std::printf("%s: missing\n", path.c_str());
+            status = 1;
+            continue;
+        }
+        const std::vector<std::string> what = Differences(want, have);
+        if (what.empty())
+            continue;
+        std::string list = what[0];
+        for (std::size_t i = 1; i < what.size(); ++i)
+            list += ", " + what[i];
+        std::printf("%s: %s\n", path.c_str(), list.c_str());
+        status = 1;
+    }
+    std::fflush(stdout);
+    return status;
+}
+
+int UninstallInstallation(const char* target) {
+    const std::string app = AppOf(target);
+    std::vector<RecordEntry> entries;
+    if (!ReadOrSay(app, entries))
+        return 1;
+    if (geteuid() != 0) {
+        SetupSay(SETUP_TEXT_UNINSTALL_NOT_ROOT);
+        return 1;
+    }
+    SetupSay(SETUP_TEXT_UNINSTALL_WHAT, app.c_str(), static_cast<int>(entries.size()));
+    if (!AnswerIsYes(SETUP_TEXT_UNINSTALL_QUESTION)) {
+        SetupSay(SETUP_TEXT_UNINSTALL_NOT_CONFIRMED);
+        return 0;
+    }
+    if (QuitForRunningProcesses(pBinaryInstanceCheckList) == 1) {
+        SetupSay(SETUP_TEXT_UNINSTALL_PROGRAMS);
+        return 0;
+    }
+    // Deepest first: a directory's entries before the directory; the record
+    // goes last, just before the application directory that holds it.
+    std::vector<std::pair<std::string, RecordEntry>> order;
+    for (const RecordEntry& e : entries)
+        order.emplace_back(Resolve(app, e.path), e);
+    std::sort(order.begin(), order.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    int removed = 0;
+    int status = 0;
+    for (const auto& [path, want] : order) {
+        if (want.kept)
+            continue; // it stood there before the installation
+        RecordEntry have;
+        if (!DescribePath(path, have))
+            continue; // gone already
+        if (path == app && unlink(RecordFile(app).c_str()) != 0 && errno != ENOENT)
+            status = 1;
+        int done = 0;
+        if (have.type != want.type || (have.type == 'l' && have.target != want.target)) {
+            continue; // something else stands there now: not the package's
+        } else if (have.type == 'd') {
+            done = rmdir(path.c_str());
+            if (done != 0 && (errno == ENOTEMPTY || errno == EEXIST)) {
+                SetupSay(SETUP_TEXT_UNINSTALL_LEFT, path.c_str());
+                continue;
+            }
+        } else if (have.type == 'f' && (have.size != want.size || have.sha256 != want.sha256)) {
+            const std::string save = path + ".save";
+            done = rename(path.c_str(), save.c_str());
+            if (done == 0) {
+                SetupSay(SETUP_TEXT_UNINSTALL_SAVED, path.c_str(), save.c_str());
+                PutLogMsg("kept %s as %s\n", path.c_str(), save.c_str());
+                continue;
+            }
+        } else {
+            done = unlink(path.c_str());
+        }
+        if (done != 0) {
+            std::fprintf(stderr, "%s: cannot remove %s: %s\n", my_name ? my_name : "setup",
+                         path.c_str(), std::strerror(errno));
+            status = 1;
+            continue;
+        }
+        PutLogMsg("removed %s\n", path.c_str());
+        ++removed;
+    }
+    if (StandsThere(RecordFile(app)) && unlink(RecordFile(app).c_str()) == 0)
+        rmdir(app.c_str());
+    SetupSay(SETUP_TEXT_UNINSTALLED, app.c_str(), removed, RunLogPath());
+    return status;
+}

@@ -1,0 +1,68 @@
+// The installation record: every file, directory and link an installation
+// made or took over, with what it was made as, kept in the application
+// directory (it moves with the installation) as plain text, one entry a
+// line; its format is in setup-record(5). An installation appends to it as
+// it goes (a killed run leaves a record of what it did) and writes it afresh
+// at its end from what stands on disk then. --list, --verify and
+// --uninstall read it.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// The record's name in the application directory, and its first line.
+inline constexpr const char* kRecordName = ".qv_record";
+inline constexpr const char* kRecordHeader = "# Zorvo qvxx installation record 1";
+
+struct RecordEntry {
+    char type = 'f';    // f file, d directory, l symbolic link
+    mode_t mode = 0;    // permission bits, set-id bits included
+    std::string owner;  // user name (the number when the host has no name)
+    std::string group;  // group name, likewise
+    long long size = 0; // of a file; 0 otherwise
+    std::string sha256; // of a file; empty otherwise
+    bool kept = false;  // it stood there before the installation (a directory)
+    std::string path;   // "A/..." inside the application directory, else absolute
+    std::string target; // of a link
+};
+
+// One entry as a line of the record (without its line feed), and back; a
+// line that is no entry gives false.
+std::string FormatRecordEntry(const RecordEntry& entry);
+bool ParseRecordEntry(const std::string& line, RecordEntry& entry);
+
+// The entries of the record in the application directory app; false when
+// there is no record (or it cannot be read).
+bool ReadRecord(const std::string& app, std::vector<RecordEntry>& entries);
+
+// What stands at path now as an entry of the record (the SHA-256 of a file
+// computed); false when nothing stands there.
+bool DescribePath(const std::string& path, RecordEntry& entry);
+
+// During an installation: whether something stands at path, asked before
+// the installation makes it.
+bool StandsThere(const std::string& path);
+// Notes path (outside the application directory), made by the installation
+// or taken over (kept: it stood there before): appended to the record at
+// once when the application directory exists, else as soon as it does.
+void RecordPath(const std::string& path, bool kept);
+// The same for the copy at dest of the tree at source: dest and every entry
+// of the source tree below it; kept tells whether dest stood there before,
+// keptNames which paths below it (relative) did.
+void RecordCopy(const std::string& source, const std::string& dest, bool kept,
+                const std::vector<std::string>& keptNames);
+// The paths relative to dest of the tree at source that already stand below
+// dest: the entries a copy of source into dest takes over rather than makes.
+std::vector<std::string> StandingBelow(const std::string& source, const std::string& dest);
+// At the end of an installation: the record written afresh (safely) from
+// what stands on disk: the whole application directory and every path noted
+// by this installation or an earlier one that still stands.
+void FinishRecord();
+
+// setup --list, --verify, --uninstall [TARGET]: the installation below
+// TARGET (default: where the package is installed, else /usr). The exit
+// status of the run.
+int ListInstallation(const char* target);
+int VerifyInstallation(const char* target);
+int UninstallInstallation(const char* target);
