@@ -19,7 +19,7 @@ cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" ||
 libdir=$(sed -n 's/^libdir=\${exec_prefix}\///p' "$build/zorvo.pc")
 for f in bin/setup bin/mksite bin/preview bin/xdb libexec/zorvo/sandbox \
     share/man/man1/setup.1 share/man/man1/xdb.1 share/zorvo/trans.conf bin/helptty \
-    share/man/man1/helptty.1 share/man/man5/pkg.list.5 share/zorvo/help/menudemo.html \
+    share/man/man1/helptty.1 share/man/man5/pkg.list.5 share/man/man5/setup-record.5 share/zorvo/help/menudemo.html \
     include/zorvo/html.h \
     share/zorvo/db/en_US/CoreString.xdb include/zorvo/utils.h include/zorvo/version.h \
     "$libdir/pkgconfig/zorvo.pc" "$libdir/cmake/zorvo/zorvoConfig.cmake" \
