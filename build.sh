@@ -3,7 +3,8 @@
 #   ./build.sh demo   install what is missing, build what the demo needs (the
 #                     installer, mksite, preview), make the demo package into an
 #                     install site and preview its installation in the sandbox,
-#                     then preview an upgrade to the demo's second version
+#                     then preview an upgrade to the demo's second version and
+#                     the removal of the package (setup --uninstall)
 #   ./build.sh test   install what is missing, build and pass the whole suite,
 #                     the AddressSanitizer/UndefinedBehaviorSanitizer build included
 #   ./build.sh build  build the normal tree only
@@ -63,6 +64,9 @@ demo)
     # An upgrade: the first version installed, then the second over it
     # (build/demo-v2-site, from data/demo-v2), the question answered "y".
     echo y | as_root build/bin/preview --over build/demo-site build/demo-v2-site
+    # The removal: the first version installed, then removed again by its
+    # installation record; the report shows the host as it was before.
+    echo y | as_root build/bin/preview --over build/demo-site build/demo-site --uninstall
     ;;
 bench)
     install_missing
