@@ -6,11 +6,18 @@
 #include "pkglist.h"
 #include "utils/shellword.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
 
 constexpr const char* kSkips = ": the installer skips the line";
+
+// The longest path the host's calls take and the longest name; the
+// application directory as the default target has it.
+constexpr std::size_t kPathMax = 4095;
+constexpr std::size_t kNameMax = 255;
+constexpr std::string_view kAppPrefix = "/usr/Zorvo/qvxx/";
 
 // Releases against which a version condition is tried in text and in numeric
 // order; the host's is added.
@@ -279,15 +286,58 @@ private:
         case PkgCommand::DirTo:
             Add(PkgFindingKind::NeedDirectory, f);
             break;
+        case PkgCommand::Mark:
+        case PkgCommand::Skip:
+            Add(PkgFindingKind::NeedEntry, f);
+            break;
         default:
             break;
         }
+        CheckLength(f, "A/" + f, kAppPrefix.size() + f.size());
+        if (record_.destination) {
+            const std::string& d = *record_.destination;
+            if (d.empty() || d[0] != '/')
+                Add(PkgFindingKind::Error,
+                    Quoted(d) + " is no full path (beginning with '/'): 'dirto' copies there");
+            CheckLength(d, d, d.size());
+        }
         const std::size_t slash = f.rfind('/');
-        if (record_.command == PkgCommand::Copy && slash != std::string::npos &&
-            record_.attributesFrom < record_.words.size())
+        const bool attributes = record_.attributesFrom < record_.words.size();
+        if (record_.command == PkgCommand::Copy && slash != std::string::npos && attributes)
             Add(PkgFindingKind::Warning, "'c " + f + "' copies to A/" + f.substr(slash + 1) +
                                              ", but its attributes address A/" + f);
+        // A tree copied elsewhere than A/F: attributes address A/F, which the
+        // copy does not make, and the installation would end halfway.
+        if (record_.command == PkgCommand::Dir && slash != std::string::npos && attributes)
+            Add(PkgFindingKind::Error, "'dir " + f + "' copies to A/" + f.substr(slash + 1) +
+                                           ", but its attributes address A/" + f +
+                                           ", which the copy does not make");
+        if (record_.command == PkgCommand::DirTo && record_.destination && attributes)
+            Add(PkgFindingKind::Error, "'dirto " + f + "' copies to " + *record_.destination +
+                                           ", but its attributes address A/" + f +
+                                           ", which the copy does not make");
         return true;
+    }
+
+    // A path longer than the host's calls take (4095 bytes), or with a
+    // component longer than a name may be (255 bytes), cannot be made.
+    void CheckLength(const std::string& word, const std::string& shown, std::size_t length) {
+        if (record_.physicalTooLong || record_.joinedTooLong)
+            return; // the line is refused for its length already
+        std::size_t longest = 0;
+        for (std::size_t at = 0; at <= word.size();) {
+            const std::size_t slash = std::min(word.find('/', at), word.size());
+            longest = std::max(longest, slash - at);
+            at = slash + 1;
+        }
+        const std::string named = shown.size() > 60 ? shown.substr(0, 40) + "..." : shown;
+        if (length > kPathMax)
+            Add(PkgFindingKind::Error, Quoted(named) + " is " + std::to_string(length) +
+                                           " bytes long once installed: at most " +
+                                           std::to_string(kPathMax) + " fit in a path");
+        else if (longest > kNameMax)
+            Add(PkgFindingKind::Error,
+                Quoted(named) + " has a name longer than " + std::to_string(kNameMax) + " bytes");
     }
 
     void CheckAttributes() {
@@ -306,6 +356,10 @@ private:
             }
             if (Refused(pair.value, pair.attribute))
                 return;
+            if (pair.attribute == PkgAttribute::Link && pair.value[0] != '/')
+                Add(PkgFindingKind::Error, Quoted(pair.value) +
+                                               " is no full path (beginning with '/'): 'link' "
+                                               "makes the link there");
             if (pair.attribute == PkgAttribute::Mode)
                 Add(PkgFindingKind::NeedMode, pair.value);
             else if (pair.attribute == PkgAttribute::Owner)

@@ -3,6 +3,7 @@
 #include "pkglist.h"
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <string_view>
 #include <sys/utsname.h>
@@ -19,6 +20,8 @@ const char* KindName(PkgFindingKind kind) {
         return "file";
     case PkgFindingKind::NeedDirectory:
         return "directory";
+    case PkgFindingKind::NeedEntry:
+        return "entry";
     case PkgFindingKind::NeedMode:
         return "mode";
     case PkgFindingKind::NeedOwner:
@@ -45,13 +48,21 @@ int CheckPkgListFile(const char* path) {
     int next = 1;
     PkgRecord record;
     bool crlfNoted = false;
+    std::set<std::string> made; // A/F made by an earlier line: t, newdir, a new name
     while (ReadPkgRecord(in, next, record)) {
         if (record.crlf && !crlfNoted) {
             crlfNoted = true;
             Print(record.line, PkgFindingKind::Warning, kPkgCrlfWarning);
         }
         for (const PkgFinding& finding : CheckPkgRecord(record, release))
-            Print(finding.line, finding.kind, finding.text);
+            if (finding.kind != PkgFindingKind::NeedEntry || !made.contains(finding.text))
+                Print(finding.line, finding.kind, finding.text);
+        if (record.operand &&
+            (record.command == PkgCommand::Touch || record.command == PkgCommand::NewDir))
+            made.insert(*record.operand);
+        for (const PkgPair& pair : record.attributes)
+            if (pair.attribute == PkgAttribute::Name)
+                made.insert(pair.value);
     }
     std::fclose(in);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;

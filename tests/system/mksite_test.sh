@@ -327,6 +327,17 @@ check_list "control characters, shown escaped" 1 $'c a\x01b\nc a\rb\n' \
 @L@:2: error: 'a\\rb' holds characters the installer cannot pass to the shell: the installer skips the line"
 check_list "lines that end in CR LF, read as lines that end in LF" 0 $'# written elsewhere\r\nc a mode 644\r\ndir docs \\\r\n  mode 755\r\n' \
 	"@L@:1: warning: the lines end in CR LF, read as lines that end in LF"
+check_list "gaps that would end an installation halfway" 1 $'dirto docs /usr/share/doc/x mode 755\ndir bin/sub mode 700\ndirto docs usr/share/doc/x\nc a link usr/lib/a\nm missing mode 700\nt made\nm made mode 600\nnewdir logs\ns logs mode 777\nm bin/tool mode 755\n' \
+	"@L@:1: error: 'dirto docs' copies to /usr/share/doc/x, but its attributes address A/docs, which the copy does not make
+@L@:2: error: pkg/bin/sub: no such directory in the tree
+@L@:2: error: 'dir bin/sub' copies to A/sub, but its attributes address A/bin/sub, which the copy does not make
+@L@:3: error: 'usr/share/doc/x' is no full path (beginning with '/'): 'dirto' copies there
+@L@:4: error: 'usr/lib/a' is no full path (beginning with '/'): 'link' makes the link there
+@L@:5: warning: pkg/missing: no such file or directory in the tree: the installer applies the line only to what is installed (a misspelt name?)"
+long_name=$(printf 'n%.0s' {1..256})
+check_list "a name longer than a file name may be" 1 "c $long_name"$'\n' \
+	"@L@:1: error: pkg/$long_name: no such file in the tree
+@L@:1: error: 'A/${long_name:0:38}...' has a name longer than 255 bytes"
 check_list "an unknown owner and group" 0 $'c a owner no_such_user_x group no_such_group_x\n' \
 	"@L@:1: warning: owner 'no_such_user_x' is unknown on this host
 @L@:1: warning: group 'no_such_group_x' is unknown on this host"
