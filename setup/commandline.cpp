@@ -1,6 +1,7 @@
 // The command line, the previous installation and the target directory, and
 // the start-up's refusals of paths and of a run log it cannot write.
 #include "commandline.h"
+#include "conflicts.h"
 #include "ending.h"
 #include "globals.h"
 #include "messages.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr const char* kOptions = ",install,-v,-h,--help";
+constexpr const char* kOptions = ",install,-v,-h,--help,--force-overwrite";
 
 } // namespace
 
@@ -138,6 +139,9 @@ void parseCommandLineOptions(int argc, char** argv) {
             SetSetupOutcome(SetupOutcome::Quiet);
             SetupSay(SETUP_TEXT_USAGE, my_name, SETUP_VERSION);
             EndRun(SetupOutcome::Quiet, 0);
+        case 5: // --force-overwrite
+            flForceOverwrite = 1;
+            break;
         default: // the directory of the work area
             SetWorkArea(argv[i]);
             break;

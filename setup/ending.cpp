@@ -4,6 +4,7 @@
 // an installation (where, how many warnings), the reason of a refusal, or
 // the command that stopped the installation, each with the run log's name.
 #include "ending.h"
+#include "conflicts.h"
 #include "globals.h"
 #include "messages.h"
 #include "utils/console.h"
@@ -20,6 +21,7 @@
 namespace {
 
 SetupOutcome outcome = SetupOutcome::Running;
+int foreignCount = 0;
 
 int RefusalText(SetupOutcome o) {
     switch (o) {
@@ -46,13 +48,18 @@ void AtEnd(int status, void*) {
         console::Write(stdout, "\n");
     const SysCmdRun& run = *GetSysCmdRun();
     const std::string log = RunLogPath();
-    if (status == 1) {
+    if (outcome == SetupOutcome::ForeignFiles) {
+        SetupSay(SETUP_TEXT_REFUSED_FOREIGN, foreignCount, log.c_str());
+    } else if (status == 1) {
         if (run.pFailedCommand)
             SetupSay(SETUP_TEXT_FAILED_COMMAND, run.pFailedCommand, log.c_str());
         else
             SetupSay(SETUP_TEXT_FAILED, log.c_str());
     } else if (status == 0) {
-        if (outcome == SetupOutcome::Installed)
+        if (outcome == SetupOutcome::Installed && TakenOver() > 0)
+            SetupSay(SETUP_TEXT_SUMMARY_TAKEN_OVER, pAppDir, run.Warnings, TakenOver(),
+                     log.c_str());
+        else if (outcome == SetupOutcome::Installed)
             SetupSay(SETUP_TEXT_SUMMARY, pAppDir, run.Warnings, log.c_str());
         else if (outcome == SetupOutcome::StoppedForPrograms)
             SetupSay(SETUP_TEXT_STOPPED_PROGRAMS, log.c_str());
@@ -69,6 +76,10 @@ void AtEnd(int status, void*) {
 void StartSetupOutput() {
     console::StartReportsOnFreshLines();
     on_exit(AtEnd, nullptr);
+}
+
+void SetForeignCount(int count) {
+    foreignCount = count;
 }
 
 void SetSetupOutcome(SetupOutcome o) {

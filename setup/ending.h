@@ -14,9 +14,12 @@ enum class SetupOutcome {
     ProgramsRunning,
     NotRoot,
     StoppedForPrograms, // a checkps line of the package list stopped it
+    ForeignFiles,       // refused with status 1: paths of others where the package would go
     Quiet,              // version or usage shown: no last line
 };
 void StartSetupOutput();
+// The number of foreign paths a ForeignFiles refusal names.
+void SetForeignCount(int count);
 // Records why the run ends; the first reason holds.
 void SetSetupOutcome(SetupOutcome outcome);
 // Ends the run with status, for the reason outcome (unless an earlier reason

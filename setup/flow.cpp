@@ -6,6 +6,7 @@
 #include "flow.h"
 #include "archive.h"
 #include "commandline.h"
+#include "conflicts.h"
 #include "directories.h"
 #include "ending.h"
 #include "freespace.h"
@@ -91,6 +92,7 @@ int Install() {
     if (!readyForInstallation())
         return 0;
     UnpackArchive();
+    RefuseForeignPaths(kPkgDir);
 
     const char* const spool = SETUP_SPOOL_DIR;
     if (!pCurrentInstallDir) {

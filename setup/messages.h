@@ -1,11 +1,11 @@
 // The installer's built-in message tables and the names of their entries.
 #pragma once
 
-// Built-in message tables: six parallel tables of 92 texts, one per
+// Built-in message tables: six parallel tables of 95 texts, one per
 // language, chosen from LANG at the first call of nlsSetupStrCvt. Texts 71
 // and on tell how a run ended, the usage and the answers of the yes/no
-// question; 84 and on the removal of the package.
-inline constexpr int NLS_SETUP_TEXTS = 92;
+// question; 84 to 91 the removal of the package, 92 and on foreign files.
+inline constexpr int NLS_SETUP_TEXTS = 95;
 // Entries the installer shows by themselves.
 inline constexpr int SETUP_TEXT_CANNOT_OPEN = 3;   // the work area's directory
 inline constexpr int SETUP_TEXT_INSTALL_INFO = 10; // 10 to 14: the target directory
@@ -39,9 +39,12 @@ inline constexpr int SETUP_TEXT_UNINSTALL_QUESTION = 85; // ends "[<yes><no>] " 
 inline constexpr int SETUP_TEXT_UNINSTALL_NOT_CONFIRMED = 86;
 inline constexpr int SETUP_TEXT_UNINSTALL_PROGRAMS = 87;
 inline constexpr int SETUP_TEXT_UNINSTALL_NOT_ROOT = 88;
-inline constexpr int SETUP_TEXT_UNINSTALL_LEFT = 89;  // directory
-inline constexpr int SETUP_TEXT_UNINSTALL_SAVED = 90; // file, its new name
-inline constexpr int SETUP_TEXT_UNINSTALLED = 91;     // application directory, entries, run log
+inline constexpr int SETUP_TEXT_UNINSTALL_LEFT = 89;     // directory
+inline constexpr int SETUP_TEXT_UNINSTALL_SAVED = 90;    // file, its new name
+inline constexpr int SETUP_TEXT_UNINSTALLED = 91;        // application directory, entries, run log
+inline constexpr int SETUP_TEXT_FOREIGN_PATH = 92;       // path
+inline constexpr int SETUP_TEXT_REFUSED_FOREIGN = 93;    // count, run log
+inline constexpr int SETUP_TEXT_SUMMARY_TAKEN_OVER = 94; // where, warnings, taken over, run log
 extern const char* const NLS_ENGLISH[NLS_SETUP_TEXTS];
 extern const char* const NLS_SPANISH[NLS_SETUP_TEXTS];
 extern const char* const NLS_ITALIAN[NLS_SETUP_TEXTS];
@@ -49,7 +52,7 @@ extern const char* const NLS_FRENCH[NLS_SETUP_TEXTS];
 extern const char* const NLS_GERMAN[NLS_SETUP_TEXTS];
 extern const char* const NLS_PORTUGUESE[NLS_SETUP_TEXTS];
 
-// Entry n (0..91) of the selected table; the text belongs to the table. The
+// Entry n (0..94) of the selected table; the text belongs to the table. The
 // first call also fixes whether the terminal takes UTF-8 (LANG's codeset),
 // before LANG loses its codeset.
 const char* nlsSetupStrCvt(int n);

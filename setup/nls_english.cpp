@@ -199,6 +199,7 @@ const char* const NLS_ENGLISH[NLS_SETUP_TEXTS] = {
     "  --list [TARGET]       list what the installation below TARGET holds\n"
     "  --verify [TARGET]     name what differs from the installation record\n"
     "  --uninstall [TARGET]  remove the package installed below TARGET\n"
+    "  --force-overwrite     take over files of others that the package would replace\n"
     "The answers to questions are read from standard input. Exit status: 0 installed\n"
     "or nothing installed for a reason shown, 1 a command failed, 2 no work area.\n"
     "See setup(1) and pkg.list(5).\n",
@@ -222,4 +223,11 @@ const char* const NLS_ENGLISH[NLS_SETUP_TEXTS] = {
     "Kept %s, changed since it was installed, as %s\n",
     // 91
     "Removed the package from %s: %d entries. Run log: %s\n",
+    // 92
+    "%s: already there and not the package\'s\n",
+    // 93
+    "Nothing was installed: %d path(s) the package would replace are not the package\'s "
+    "(--force-overwrite takes them over). Run log: %s\n",
+    // 94
+    "Installed in %s: %d warning(s), %d path(s) of others taken over, in the run log %s\n",
 };

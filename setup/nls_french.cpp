@@ -208,6 +208,7 @@ const char* const NLS_FRENCH[NLS_SETUP_TEXTS] = {
     "  --list [CIBLE]       liste ce que contient l\'installation sous CIBLE\n"
     "  --verify [CIBLE]     nomme ce qui diff\xe8re du registre d\'installation\n"
     "  --uninstall [CIBLE]  supprime le paquet install\xe9 sous CIBLE\n"
+    "  --force-overwrite    reprend les fichiers d\'autrui que le paquet remplacerait\n"
     "Les r\xe9ponses aux questions sont lues sur l\'entr\xe9" "e standard. Code de sortie : 0 install\xe9\n"
     "ou rien d\'install\xe9 pour une raison affich\xe9" "e, 1 une commande a \xe9" "chou\xe9, 2 pas de zone de travail.\n"
     "Voir setup(1) et pkg.list(5).\n",
@@ -231,5 +232,11 @@ const char* const NLS_FRENCH[NLS_SETUP_TEXTS] = {
     "%s, modifi\xe9 depuis son installation, est gard\xe9 sous le nom %s\n",
     // 91
     "Paquet supprim\xe9 de %s : %d entr\xe9" "es. Journal : %s\n",
+    // 92
+    "%s : existe d\xe9j\xe0 et n\'est pas au paquet\n",
+    // 93
+    "Rien n\'a \xe9t\xe9 install\xe9 : %d chemin(s) que le paquet remplacerait ne sont pas au paquet (--force-overwrite les reprend). Journal : %s\n",
+    // 94
+    "Install\xe9 dans %s : %d avertissement(s), %d chemin(s) d\'autrui repris, dans le journal %s\n",
 };
 // clang-format on

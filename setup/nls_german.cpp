@@ -211,6 +211,7 @@ const char* const NLS_GERMAN[NLS_SETUP_TEXTS] = {
     "  --list [ZIEL]       listet, was die Installation unter ZIEL enth\xe4lt\n"
     "  --verify [ZIEL]     nennt, was vom Installationsprotokoll abweicht\n"
     "  --uninstall [ZIEL]  entfernt das unter ZIEL installierte Paket\n"
+    "  --force-overwrite   \xfc" "bernimmt fremde Dateien, die das Paket ersetzen w\xfcrde\n"
     "Die Antworten auf Fragen kommen von der Standardeingabe. Exit-Status: 0 installiert\n"
     "oder aus einem genannten Grund nichts installiert, 1 ein Befehl schlug fehl, 2 kein Arbeitsbereich.\n"
     "Siehe setup(1) und pkg.list(5).\n",
@@ -234,5 +235,11 @@ const char* const NLS_GERMAN[NLS_SETUP_TEXTS] = {
     "%s, seit der Installation ge\xe4ndert, bleibt als %s erhalten\n",
     // 91
     "Paket aus %s entfernt: %d Eintr\xe4ge. Protokoll: %s\n",
+    // 92
+    "%s: schon vorhanden und nicht vom Paket\n",
+    // 93
+    "Nichts wurde installiert: %d Pfad(e), die das Paket ersetzen w\xfcrde, geh\xf6ren nicht zum Paket (--force-overwrite \xfc" "bernimmt sie). Protokoll: %s\n",
+    // 94
+    "Installiert in %s: %d Warnung(en), %d fremde(r) Pfad(e) \xfc" "bernommen, im Protokoll %s\n",
 };
 // clang-format on

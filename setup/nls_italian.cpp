@@ -206,6 +206,7 @@ const char* const NLS_ITALIAN[NLS_SETUP_TEXTS] = {
     "  --list [DESTINAZIONE]       elenca ci\xf2 che contiene l\'installazione sotto DESTINAZIONE\n"
     "  --verify [DESTINAZIONE]     indica ci\xf2 che differisce dal registro di installazione\n"
     "  --uninstall [DESTINAZIONE]  rimuove il pacchetto installato sotto DESTINAZIONE\n"
+    "  --force-overwrite             prende in carico i file altrui che il pacchetto sostituirebbe\n"
     "Le risposte alle domande si leggono dallo standard input. Stato di uscita: 0 installato\n"
     "o nulla installato per un motivo indicato, 1 un comando \xe8 fallito, 2 nessuna area di lavoro.\n"
     "Vedere setup(1) e pkg.list(5).\n",
@@ -229,5 +230,11 @@ const char* const NLS_ITALIAN[NLS_SETUP_TEXTS] = {
     "Conservato %s, modificato dopo l\'installazione, come %s\n",
     // 91
     "Pacchetto rimosso da %s: %d voci. Registro: %s\n",
+    // 92
+    "%s: esiste gi\xe0 e non \xe8 del pacchetto\n",
+    // 93
+    "Non \xe8 stato installato nulla: %d percorso/i che il pacchetto sostituirebbe non sono del pacchetto (--force-overwrite li prende in carico). Registro: %s\n",
+    // 94
+    "Installato in %s: %d avviso/i, %d percorso/i altrui presi in carico, nel registro %s\n",
 };
 // clang-format on

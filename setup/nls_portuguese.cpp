@@ -211,6 +211,7 @@ const char* const NLS_PORTUGUESE[NLS_SETUP_TEXTS] = {
     "  --list [DESTINO]       lista o que a instala\xe7\xe3o sob DESTINO cont\xe9m\n"
     "  --verify [DESTINO]     indica o que difere do registro de instala\xe7\xe3o\n"
     "  --uninstall [DESTINO]  remove o pacote instalado sob DESTINO\n"
+    "  --force-overwrite        assume arquivos de outros que o pacote substituiria\n"
     "As respostas \xe0s perguntas s\xe3o lidas da entrada padr\xe3o. Status de sa\xed" "da: 0 instalado\n"
     "ou nada instalado por um motivo mostrado, 1 um comando falhou, 2 sem \xe1rea de trabalho.\n"
     "Veja setup(1) e pkg.list(5).\n",
@@ -234,5 +235,11 @@ const char* const NLS_PORTUGUESE[NLS_SETUP_TEXTS] = {
     "%s, alterado desde a instala\xe7\xe3o, foi mantido como %s\n",
     // 91
     "Pacote removido de %s: %d entradas. Registro: %s\n",
+    // 92
+    "%s: j\xe1 existe e n\xe3o \xe9 do pacote\n",
+    // 93
+    "Nada foi instalado: %d caminho(s) que o pacote substituiria n\xe3o s\xe3o do pacote (--force-overwrite os assume). Registro: %s\n",
+    // 94
+    "Instalado em %s: %d aviso(s), %d caminho(s) de outros assumido(s), no registro %s\n",
 };
 // clang-format on

@@ -206,6 +206,7 @@ const char* const NLS_SPANISH[NLS_SETUP_TEXTS] = {
     "  --list [DESTINO]       lista lo que contiene la instalaci\xf3n bajo DESTINO\n"
     "  --verify [DESTINO]     nombra lo que difiere del registro de instalaci\xf3n\n"
     "  --uninstall [DESTINO]  elimina el paquete instalado bajo DESTINO\n"
+    "  --force-overwrite        se apropia de archivos ajenos que el paquete reemplazar\xed" "a\n"
     "Las respuestas se leen de la entrada est\xe1ndar. Estado de salida: 0 instalado\n"
     "o nada instalado por un motivo indicado, 1 fall\xf3 una orden, 2 sin \xe1rea de trabajo.\n"
     "Vea setup(1) y pkg.list(5).\n",
@@ -229,5 +230,11 @@ const char* const NLS_SPANISH[NLS_SETUP_TEXTS] = {
     "Se conserva %s, modificado desde su instalaci\xf3n, como %s\n",
     // 91
     "Paquete eliminado de %s: %d entradas. Registro: %s\n",
+    // 92
+    "%s: ya existe y no es del paquete\n",
+    // 93
+    "No se instal\xf3 nada: %d ruta(s) que el paquete reemplazar\xed" "a no son del paquete (--force-overwrite se las apropia). Registro: %s\n",
+    // 94
+    "Instalado en %s: %d aviso(s), %d ruta(s) ajenas apropiadas, en el registro %s\n",
 };
 // clang-format on

@@ -86,6 +86,7 @@ enum class PkgFindingKind {
     NeedFile,      // word: pkg/WORD must be a file of the package tree
     NeedDirectory, // word: pkg/WORD must be a directory of the package tree
     NeedEntry,     // word: pkg/WORD must be in the package tree (or made by an earlier line)
+    NeedAbsent,    // word: a path of the host the line writes, better not there already
     NeedMode,      // word: a mode chmod must take
     NeedOwner,     // word: a user the build host knows
     NeedGroup,     // word: a group the build host knows
@@ -118,7 +119,8 @@ int ScanPkgList(std::FILE* in);
 
 // The check of the package list at path for mksite, on standard output: the
 // line kPkgFindingsHeader, then one line a finding, "LINE KIND TEXT" with
-// KIND one of error, warning, file, directory, entry, mode, owner, group. Lines
+// KIND one of error, warning, file, directory, entry, absent, mode, owner,
+// group. Lines
 // that end in CR LF give one warning, at the first. 0 when the list was read,
 // 1 when it cannot be.
 inline constexpr const char* kPkgFindingsHeader = "package list findings 1";

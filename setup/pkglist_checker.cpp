@@ -360,6 +360,10 @@ private:
                 Add(PkgFindingKind::Error, Quoted(pair.value) +
                                                " is no full path (beginning with '/'): 'link' "
                                                "makes the link there");
+            else if (pair.attribute == PkgAttribute::Link)
+                Add(PkgFindingKind::NeedAbsent, pair.value);
+            else if (pair.attribute == PkgAttribute::Bat)
+                Add(PkgFindingKind::NeedAbsent, "/usr/bin/" + pair.value);
             if (pair.attribute == PkgAttribute::Mode)
                 Add(PkgFindingKind::NeedMode, pair.value);
             else if (pair.attribute == PkgAttribute::Owner)

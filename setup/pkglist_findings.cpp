@@ -22,6 +22,8 @@ const char* KindName(PkgFindingKind kind) {
         return "directory";
     case PkgFindingKind::NeedEntry:
         return "entry";
+    case PkgFindingKind::NeedAbsent:
+        return "absent";
     case PkgFindingKind::NeedMode:
         return "mode";
     case PkgFindingKind::NeedOwner:

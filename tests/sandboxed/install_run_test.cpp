@@ -707,6 +707,40 @@ TEST_F(InstallRun, VerifyNamesChangesAndUninstallKeepsChangedFiles) {
     EXPECT_EQ(fs::read_symlink("/usr/sbin/OmbrinD"), "/elsewhere") << "not the package's link";
 }
 
+// Files that stand where the package list would write outside the
+// application directory (a launcher's name, a file of a dirto tree) and that
+// are no earlier installation's refuse the installation, with nothing
+// changed; --force-overwrite takes them over and the summary counts them.
+TEST_F(InstallRun, ForeignFilesAreNeverReplacedUnlessTakenOver) {
+    RemoveDemo();
+    BuildDemoSite(1);
+    WriteFileText("/usr/bin/qvqadmin", "the administrator's own\n", 0755);
+    WriteFileText("/usr/share/doc/zorvo-qvxx/README", "another package's\n", 0644);
+    const std::map<std::string, std::string> before = HostListing();
+    const ChildResult r = RunSetup({});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(
+        r.out.ends_with(".\n" + SetupText(SETUP_TEXT_FOREIGN_PATH, "/usr/bin/qvqadmin") +
+                        SetupText(SETUP_TEXT_FOREIGN_PATH, "/usr/share/doc/zorvo-qvxx/README") +
+                        SetupText(SETUP_TEXT_REFUSED_FOREIGN, 2, kLog.c_str())))
+        << r.out;
+    EXPECT_EQ(HostListing(), before);
+    EXPECT_FALSE(fs::exists("/usr/Zorvo"));
+    EXPECT_FALSE(fs::exists(kWork)) << "the work area is removed";
+    EXPECT_EQ(ReadFileText("/usr/bin/qvqadmin"), "the administrator's own\n");
+    EXPECT_EQ(ReadFileText("/usr/share/doc/zorvo-qvxx/README"), "another package's\n");
+
+    const ChildResult forced = RunSetup({"--force-overwrite"});
+    EXPECT_EQ(forced.status, 0) << forced.out;
+    EXPECT_TRUE(forced.out.ends_with(
+        SetupText(SETUP_TEXT_SUMMARY_TAKEN_OVER, "/usr/Zorvo/qvxx", 0, 2, kLog.c_str())))
+        << forced.out;
+    EXPECT_NE(ReadFileText("/usr/bin/qvqadmin"), "the administrator's own\n");
+    EXPECT_EQ(RunSetup({"--verify"}).out, "") << "taken over and recorded";
+    // From now on they are the package's: a second run replaces them quietly.
+    EXPECT_TRUE(RunSetup({}, kYes).out.ends_with(Summary(0)));
+}
+
 TEST_F(InstallRun, TheDemoInstalledTwiceIsAFreshInstallation) {
     BuildDemoSite(1);
     ChildResult r = RunSetup({});
@@ -766,10 +800,15 @@ TEST_F(InstallRun, AnUpgradeWithAMoveOfTheDemoReplacesItsLinks) {
     EXPECT_TRUE(IsLinkTo("/usr/Zorvo/qvxx", "/opt/Zorvo/qvxx"));
 }
 
+// A link name of an earlier installation that now holds something else than
+// a link (a foreign file at a fresh installation's link name is refused
+// before anything changes: see above).
 TEST_F(InstallRun, ALinkNameHoldingAnythingButALinkStillFails) {
     BuildDemoSite(1);
+    ASSERT_EQ(RunSetup({}).status, 0);
+    fs::remove("/usr/sbin/OmbrinD");
     WriteFileText("/usr/sbin/OmbrinD", "the administrator's own\n", 0755);
-    const ChildResult r = RunSetup({});
+    const ChildResult r = RunSetup({}, kYes);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(ReadFileText("/usr/sbin/OmbrinD"), "the administrator's own\n");
     // The failure starts on a line of its own and names the command and the log.

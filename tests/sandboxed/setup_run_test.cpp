@@ -438,6 +438,8 @@ TEST_F(SetupRun, HelpShowsTheUsageInTheLanguageOfLang) {
                          "  --verify [TARGET]     name what differs from the installation "
                          "record\n"
                          "  --uninstall [TARGET]  remove the package installed below TARGET\n"
+                         "  --force-overwrite     take over files of others that the package "
+                         "would replace\n"
                          "The answers to questions are read from standard input. Exit status: 0 "
                          "installed\n"
                          "or nothing installed for a reason shown, 1 a command failed, 2 no work "

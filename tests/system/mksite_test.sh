@@ -338,6 +338,9 @@ long_name=$(printf 'n%.0s' {1..256})
 check_list "a name longer than a file name may be" 1 "c $long_name"$'\n' \
 	"@L@:1: error: pkg/$long_name: no such file in the tree
 @L@:1: error: 'A/${long_name:0:38}...' has a name longer than 255 bytes"
+check_list "names the list writes that exist on this host" 0 $'c a bat xargs link /bin/sh\nc a bat zv-no-such-launcher link /usr/sbin/zv-no-such-link\n' \
+	"@L@:1: warning: /usr/bin/xargs exists on this host: the installer replaces no file that is not the package's (unless --force-overwrite)
+@L@:1: warning: /bin/sh exists on this host: the installer replaces no file that is not the package's (unless --force-overwrite)"
 check_list "an unknown owner and group" 0 $'c a owner no_such_user_x group no_such_group_x\n' \
 	"@L@:1: warning: owner 'no_such_user_x' is unknown on this host
 @L@:1: warning: group 'no_such_group_x' is unknown on this host"
