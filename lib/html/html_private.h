@@ -69,10 +69,113 @@ enum HtmlKey {
     KEY_LI_END,
     KEY_DIV,
     KEY_DIV_END,
-    KEY_IMG
+    KEY_IMG,
+    // Block tags beyond the list above. th and /th are read as td and /td.
+    KEY_UL,
+    KEY_UL_END,
+    KEY_DL,
+    KEY_DL_END,
+    KEY_DT,
+    KEY_DT_END,
+    KEY_DD,
+    KEY_DD_END,
+    KEY_BLOCKQUOTE,
+    KEY_BLOCKQUOTE_END,
+    KEY_PRE,
+    KEY_PRE_END,
+    KEY_HR,
+    KEY_BLOCK,     // other tags that start a line: center, address, section, ...
+    KEY_BLOCK_END, // and their end tags
 };
-// The number of tag in HtmlKeys, KEY_NONE for a run of text or another tag.
+// The number of tag in HtmlKeys (or of the block tags after them), KEY_NONE
+// for a run of text or another tag.
 int HtmlKeyOf(const char* tag);
+
+// The flow of text on lines, shared by the layout (which writes what it
+// places) and the measurement of table cells (which only counts): white
+// space shrinks to one blank between words and is dropped at the start and
+// end of lines; block tags start lines and keep one empty line around
+// paragraphs, headings, lists and preformatted text (margins collapse: two
+// blocks in a row leave one empty line); lists indent their items behind
+// their markers; text in pre keeps its blanks and lines.
+//
+// Positions are relative to the flow's origin: row 0, column 0 is where its
+// first line starts. Nothing is written by the flow itself: every piece of
+// text it places is handed to out (when set) with its row and column.
+class HtmlFlow {
+public:
+    using Out = void (*)(void* context, int row, int col, const char* text, int n);
+    // lineFeeds: a line feed of the source text ends a line (the page level of
+    // the maker's help files); else it is white space (table cells).
+    HtmlFlow(Out out, void* context, bool lineFeeds)
+        : out_(out), context_(context), lineFeeds_(lineFeeds) {}
+
+    // A run of text of the source.
+    void Text(const char* text, int n);
+    // Text written as it is, glued to what stands before it (the closing
+    // marker of a link); a blank owed stays owed.
+    void Literal(const char* text, int n);
+    // The opening marker of a link, placed where the next text goes: a blank
+    // owed at the start of the link's text goes before the marker. Returns
+    // where the marker stands now; MarkerRow and MarkerCol follow it.
+    void OpenMarker(char marker);
+    int MarkerRow() const { return markRow_; }
+    int MarkerCol() const { return markCol_; }
+    // A tag of the layout (KEY_...); false when the flow has no use for it.
+    bool Tag(int key);
+    // A box (a table) of width columns and height lines, on lines of its
+    // own; returns where its top left corner lies.
+    void Box(int width, int height, int* row, int* col);
+    // Where the next piece of text would start, with pending line breaks and
+    // blanks applied (a link starts here).
+    void Settle(int* row, int* col);
+
+    int Row() const { return row_; }
+    int Col() const { return col_; }
+    bool Written() const { return written_; }
+    // Lines used so far (a line with text counts), and the widest line.
+    int Lines() const { return written_ ? row_ + 1 : row_; }
+    int Width() const { return maxCol_; }
+
+private:
+    struct Level {
+        int kind;   // KEY_UL, KEY_OL, KEY_DL or KEY_BLOCKQUOTE
+        int indent; // the indent before the level
+        int counter;
+    };
+    int LineStart() const { return indent_; }
+    void Break();
+    void Block(int lines);
+    void Flush();
+    void Place(const char* text, int n);
+    void Word(const char* text, int n);
+    void PreText(const char* text, int n);
+    void Item();
+    void Open(int kind, int lines, int indent);
+    void Close(int kind, int lines); // lines 0: the margin of a list
+
+    Out out_;
+    void* context_;
+    bool lineFeeds_;
+    int row_ = 0;
+    int col_ = 0;
+    int maxCol_ = 0;
+    int indent_ = 0;
+    int emptyAbove_ = 0;    // empty lines just above the current line
+    int pending_ = 0;       // 1: the next text starts a line; 2: after an empty line
+    bool written_ = false;  // the current line holds text
+    bool any_ = false;      // text was placed since the flow began
+    bool space_ = false;    // a blank is owed before the next word
+    bool marker_ = false;   // the line holds only a list item's marker
+    int pre_ = 0;           // depth of pre elements
+    bool preStart_ = false; // a line feed right after <pre> is not text
+    char openMarker_ = 0;   // the opening marker just placed, nothing after it yet
+    int markRow_ = 0;
+    int markCol_ = 0;
+    Level levels_[32]{};
+    int depth_ = 0;    // levels in use
+    int overflow_ = 0; // levels opened beyond them, not indented
+};
 
 // The tag of a laid-out table's element (its pValue is the TextTable); a
 // "fitab" written in a help file is another string and stays an unknown tag.

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,16 +36,62 @@ long imageSize = 0;            // bytes of its image
 } // namespace
 
 int HtmlKeyOf(const char* tag) {
-    // The items of HtmlKeys in order (item n is key n), looked up without
-    // case; this runs for every element, so it is not a scan of the list text.
+    // The items of HtmlKeys in order (item n is key n), then the block tags
+    // after them, looked up without case; this runs for every element, so
+    // it is not a scan of the list text.
     static const std::string_view keys[] = {
-        "",    "p",   "/p", "b",     "/b",    "font",   "/font", "a",    "/a",
-        "tr",  "/tr", "br", "table", "fitab", "/table", "td",    "/td",  "h1",
-        "h2",  "h3",  "h4", "h5",    "h6",    "/h1",    "/h2",   "/h3",  "/h4",
-        "/h5", "/h6", "ol", "/ol",   "li",    "/li",    "div",   "/div", "img"};
+        "",    "p",   "/p",    "b",     "/b",         "font",        "/font", "a",    "/a",  "tr",
+        "/tr", "br",  "table", "fitab", "/table",     "td",          "/td",   "h1",   "h2",  "h3",
+        "h4",  "h5",  "h6",    "/h1",   "/h2",        "/h3",         "/h4",   "/h5",  "/h6", "ol",
+        "/ol", "li",  "/li",   "div",   "/div",       "img",         "ul",    "/ul",  "dl",  "/dl",
+        "dt",  "/dt", "dd",    "/dd",   "blockquote", "/blockquote", "pre",   "/pre", "hr"};
+    static_assert(std::size(keys) == KEY_BLOCK);
+    // Other names: a header cell is laid out as a cell; the other blocks
+    // of HTML start a line.
+    static const struct {
+        std::string_view name;
+        int key;
+    } others[] = {{"th", KEY_TD},
+                  {"/th", KEY_TD_END},
+                  {"center", KEY_BLOCK},
+                  {"/center", KEY_BLOCK_END},
+                  {"address", KEY_BLOCK},
+                  {"/address", KEY_BLOCK_END},
+                  {"section", KEY_BLOCK},
+                  {"/section", KEY_BLOCK_END},
+                  {"article", KEY_BLOCK},
+                  {"/article", KEY_BLOCK_END},
+                  {"nav", KEY_BLOCK},
+                  {"/nav", KEY_BLOCK_END},
+                  {"header", KEY_BLOCK},
+                  {"/header", KEY_BLOCK_END},
+                  {"footer", KEY_BLOCK},
+                  {"/footer", KEY_BLOCK_END},
+                  {"main", KEY_BLOCK},
+                  {"/main", KEY_BLOCK_END},
+                  {"aside", KEY_BLOCK},
+                  {"/aside", KEY_BLOCK_END},
+                  {"figure", KEY_BLOCK},
+                  {"/figure", KEY_BLOCK_END},
+                  {"figcaption", KEY_BLOCK},
+                  {"/figcaption", KEY_BLOCK_END},
+                  {"caption", KEY_BLOCK},
+                  {"/caption", KEY_BLOCK_END},
+                  {"form", KEY_BLOCK},
+                  {"/form", KEY_BLOCK_END},
+                  {"fieldset", KEY_BLOCK},
+                  {"/fieldset", KEY_BLOCK_END},
+                  {"menu", KEY_UL},
+                  {"/menu", KEY_UL_END},
+                  {"dir", KEY_UL},
+                  {"/dir", KEY_UL_END},
+                  {"xmp", KEY_PRE},
+                  {"/xmp", KEY_PRE_END},
+                  {"listing", KEY_PRE},
+                  {"/listing", KEY_PRE_END}};
     if (!tag)
         return KEY_NONE;
-    char lower[8];
+    char lower[16];
     std::size_t n = 0;
     for (; tag[n]; ++n) {
         if (n == sizeof lower)
@@ -55,6 +102,9 @@ int HtmlKeyOf(const char* tag) {
     for (int k = 1; k < static_cast<int>(std::size(keys)); ++k)
         if (keys[k] == word)
             return k;
+    for (const auto& other : others)
+        if (other.name == word)
+            return other.key;
     return KEY_NONE;
 }
 
@@ -126,9 +176,22 @@ void BuildTextImage(HtmlFile* file) {
         }
         if (!inTitle)
             continue;
-        const int blanks = e->Len < HTML_TITLE_WIDTH ? (HTML_TITLE_WIDTH - e->Len) / 2 : 0;
+        // The title's words on one line, one blank between them.
+        std::string title;
+        for (const char* p = static_cast<const char*>(e->pValue); *p; ++p) {
+            if (!HtmlIsSpace(*p))
+                title += *p;
+            else if (!title.empty() && title.back() != ' ')
+                title += ' ';
+        }
+        if (!title.empty() && title.back() == ' ')
+            title.pop_back();
+        if (title.empty())
+            continue;
+        const int length = static_cast<int>(title.size());
+        const int blanks = length < HTML_TITLE_WIDTH ? (HTML_TITLE_WIDTH - length) / 2 : 0;
         PrintText(file, &row, &col, " ", blanks, 1);
-        PrintText(file, &row, &col, static_cast<const char*>(e->pValue), e->Len, 0);
+        PrintText(file, &row, &col, title.data(), length, 0);
         row += 2;
         col = 0;
     }

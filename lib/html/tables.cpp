@@ -79,33 +79,33 @@ void FlattenTable(List* body, HtmlElem* table) {
     }
 }
 
-// The measures gathered over a table's rows and cells.
+// The measures gathered over a table's rows and cells. The text of the cell
+// being measured flows as the layout will place it.
 struct Measures {
     std::vector<int> content = std::vector<int>(HTML_MAX_TABLE_CELLS); // widest text per column
     std::vector<int> fixed = std::vector<int>(HTML_MAX_TABLE_CELLS);   // width attribute per column
     std::vector<int> heights = std::vector<int>(HTML_MAX_TABLE_CELLS); // lines per row
     int row = 0;
     int rows = 0;
-    int lines = 0;
     int cell = -1;
     bool rowOpen = false;
     bool inLink = false; // inside a link, whose text is shown between "<" and ">"
+    HtmlFlow flow{nullptr, nullptr, false}; // of the current cell
 
     bool InRow() const { return rowOpen && row < HTML_MAX_TABLE_CELLS; }
     bool InCell() const { return InRow() && cell >= 0 && cell < HTML_MAX_TABLE_CELLS; }
-    void AddLines(int n) {
-        lines = std::min(lines + n, INT_MAX / 4);
-        if (InRow())
-            heights[static_cast<std::size_t>(row)] =
-                std::max(heights[static_cast<std::size_t>(row)], lines);
+    // The cell's text so far widens its column and heightens its row.
+    void Update() {
+        if (!InCell())
+            return;
+        int& width = content[static_cast<std::size_t>(cell)];
+        width = std::max(width, std::min(flow.Width(), MAX_TABLE_WIDTH));
+        int& height = heights[static_cast<std::size_t>(row)];
+        height = std::max(height, std::min(flow.Lines(), INT_MAX / 4));
     }
     void EndRow() {
-        if (row < HTML_MAX_TABLE_CELLS) {
-            int& h = heights[static_cast<std::size_t>(row)];
-            if (h == 0)
-                h = lines;
+        if (row < HTML_MAX_TABLE_CELLS)
             ++rows;
-        }
         ++row;
         rowOpen = false;
     }
@@ -130,19 +130,18 @@ void MeasureCells(HtmlFile* file, TextTable* t, Measures& m) {
     while (auto* e = static_cast<HtmlElem*>(ListWalk(body, 1))) {
         if (!e->pTag) {
             if (m.InCell()) {
-                int& width = m.content[static_cast<std::size_t>(m.cell)];
-                width = std::max(width, e->Len + (m.inLink ? 2 : 0));
-                m.AddLines(1);
+                m.flow.Text(static_cast<const char*>(e->pValue), e->Len);
+                m.Update();
             }
             continue;
         }
-        switch (HtmlKeyOf(e->pTag)) {
+        const int key = HtmlKeyOf(e->pTag);
+        switch (key) {
         case KEY_TR:
             if (m.rowOpen)
                 m.EndRow();
             if (m.row < HTML_MAX_TABLE_CELLS)
                 m.heights[static_cast<std::size_t>(m.row)] = 0;
-            m.lines = 0;
             m.cell = -1;
             m.rowOpen = true;
             break;
@@ -151,22 +150,32 @@ void MeasureCells(HtmlFile* file, TextTable* t, Measures& m) {
                 m.EndRow();
             break;
         case KEY_A:
-            m.inLink = static_cast<const HtmlLink*>(e->pValue)->Kind == HTMLLINK_HREF;
+            if (m.InCell()) {
+                if (static_cast<const HtmlLink*>(e->pValue)->Kind == HTMLLINK_HREF) {
+                    m.flow.OpenMarker('<');
+                    m.inLink = true;
+                }
+                m.Update();
+            }
             break;
         case KEY_A_END:
-            m.inLink = false;
+            if (m.InCell() && m.inLink) {
+                m.inLink = false;
+                m.flow.Literal(">", 1);
+                m.Update();
+            }
             break;
         case KEY_TD:
             // A cell starts at the top of its row, also when the cell before
             // it lacks its end tag.
-            m.lines = 0;
             ++m.cell;
+            m.flow = HtmlFlow(nullptr, nullptr, false);
+            m.inLink = false;
             if (m.InCell() && t->Width && e->Len > 0 &&
                 m.fixed[static_cast<std::size_t>(m.cell)] == 0)
                 ReadCellWidth(t, e, m.fixed[static_cast<std::size_t>(m.cell)]);
             break;
         case KEY_TD_END:
-            m.lines = 0;
             break;
         case KEY_TABLE: {
             if (tableDepth >= HTML_MAX_TABLE_DEPTH) {
@@ -177,15 +186,20 @@ void MeasureCells(HtmlFile* file, TextTable* t, Measures& m) {
             const TextTable* const inner =
                 GetTextTable(file, e, column >= 0 ? m.fixed[static_cast<std::size_t>(column)] : 0);
             if (column >= 0) {
-                int& width = m.content[static_cast<std::size_t>(column)];
-                width = std::max(width, inner->Width);
+                int row;
+                int col;
+                m.flow.Box(inner->Width, inner->Height, &row, &col);
+                m.Update();
             }
-            m.AddLines(inner->Height);
             break;
         }
         case KEY_TABLE_END:
             return;
         default:
+            if (m.InCell()) {
+                m.flow.Tag(key);
+                m.Update();
+            }
             break;
         }
     }
@@ -204,20 +218,20 @@ int GetColumnCnt() {
     int depth = 0;
     bool rowOpen = false;
     while (auto* e = static_cast<HtmlElem*>(ListWalk(body, 1))) {
-        const int key = e->pTag ? FindTokenC(e->pTag, ",tr,/tr,td,/td,table,/table,") : 0;
-        if (key == 5) {
+        const int key = e->pTag == HtmlFitabTag ? KEY_TABLE : HtmlKeyOf(e->pTag);
+        if (key == KEY_TABLE) {
             ++depth;
-        } else if (key == 6) {
+        } else if (key == KEY_TABLE_END) {
             if (depth-- == 0)
                 break;
         } else if (depth == 0) {
-            if (key == 1 || key == 2) {
+            if (key == KEY_TR || key == KEY_TR_END) {
                 // A row ends at its end tag, or at the next row when that is missing.
                 if (rowOpen)
                     result = std::max(result, count);
-                rowOpen = key == 1;
+                rowOpen = key == KEY_TR;
                 count = 0;
-            } else if (key == 3) {
+            } else if (key == KEY_TD) {
                 ++count;
             }
         }

@@ -56,7 +56,7 @@ TEST_F(HtmlParser, ReferencesAreDecodedAsTheyAreRead) {
         {"&nbsp;x", "\xa0x"},
         {"&yuml;", "\xff"},
         {"a &amp; b", "a &amp; b"}, // not a Latin-1 name: stays as text
-        {"&amp; b", "amp; b"},      // outside a run the "&" is dropped
+        {"&amp; b", "&amp; b"},     // also at the start of a run
         {"a&verylongnameofentity;", "a&verylongnameofentity;"},
         {"a&EACUTE;", "a&EACUTE;"}, // names are exact
         {"&#65", "A"},              // unterminated at the end
@@ -72,17 +72,20 @@ TEST_F(HtmlParser, ReferencesAreDecodedAsTheyAreRead) {
 TEST_F(HtmlParser, WhiteSpaceShrinksToItsFirstCharacter) {
     EXPECT_EQ(FirstRun("Hello \n  world"), "Hello world");
     HtmlResetState();
-    EXPECT_EQ(FirstRun("  \n\tHello\n \tworld  "), "Hello\nworld ");
+    // White space at the start of a run stays too: the words around a tag
+    // stay apart.
+    EXPECT_EQ(FirstRun("  \n\tHello\n \tworld  "), " Hello\nworld ");
     HtmlResetState();
     HtmlFile* const file = Parse("<html><body>one <b>two</b>\n</body></html>");
     ASSERT_NE(file, nullptr);
     const auto elems = Elems(Pages(file)[0]->Body);
-    ASSERT_EQ(elems.size(), 4u);
+    ASSERT_EQ(elems.size(), 5u);
     EXPECT_STREQ(static_cast<char*>(elems[0]->pValue), "one ");
     EXPECT_EQ(elems[0]->Len, 4);
     EXPECT_STREQ(elems[1]->pTag, "b");
     EXPECT_STREQ(static_cast<char*>(elems[2]->pValue), "two");
     EXPECT_STREQ(elems[3]->pTag, "/b");
+    EXPECT_STREQ(static_cast<char*>(elems[4]->pValue), "\n");
 }
 
 TEST_F(HtmlParser, TagsKeepTheirAttributeText) {
@@ -153,9 +156,9 @@ TEST_F(HtmlParser, MalformedInputEndsCleanly) {
         {"", nullptr},
         {"no tags at all", nullptr},
         {"<html", nullptr},
-        {"<html><body>text <b", "text \n"}, // a tag without ">"
-        {"<html><body>text &#6", ""},       // a reference at the end: the run is open
-        {"<html><body>open body", ""},      // missing end tag: the run is not kept
+        {"<html><body>text <b", "text\n"}, // a tag without ">"
+        {"<html><body>text &#6", ""},      // a reference at the end: the run is open
+        {"<html><body>open body", ""},     // missing end tag: the run is not kept
         {"<html><body>a</b></html>", "a\n"},
         {"<html><head><title>T", ""}, // head without its end
         {"<html page=\"unterminated><body>x</body>", "x\n"},
