@@ -1,9 +1,9 @@
 // The terminal help viewer: HTML help files parsed into pages, laid out as
-// text 132 columns wide with ASCII tables, and navigated by links and a
-// history.
+// text with ASCII tables, and navigated by links and a history.
 //
-// A help file is read whole into a pool area (or copied from a text handed
-// over in memory) and parsed in place: page, element and link records point
+// A help file is read whole (or copied from a text handed over in memory),
+// decoded to UTF-8 from the character set it names into a pool area, and
+// parsed in place: page, element and link records point
 // into its bytes. Every page is laid out once, when its file is parsed; its
 // text and link offsets stay with the page. Parsed files are kept in the table
 // aFile for the life of the process and reused when a link leads to them
@@ -138,9 +138,9 @@ TextTable* GetTextTable(HtmlFile* file, HtmlElem* elem, int avail);
 int GetColumnCnt();
 // Draws the table's frame into the text image.
 void DrawTableArea(HtmlFile* file, TextTable* table);
-// Writes n characters of src (n copies of src[0] with fill set) at the
-// position and moves it on. A run that passes the end of an image line goes
-// on on the next one, and the position follows it there.
+// Writes the n bytes of UTF-8 text src (n copies of src[0] with fill set) at
+// the position and moves the column on by the characters written; a line of
+// the image is as long as what is written on it.
 void PrintText(HtmlFile* file, int* row, int* col, const char* src, int n, char fill);
 
 // --- Navigation ------------------------------------------------------------

@@ -46,13 +46,17 @@ constexpr int kLabelMax = 127;
 char* title = nullptr;
 char* commandLabels[3] = {};
 
-// The link's text between its "<" and ">" markers, at most 127 characters.
+// The link's text between its "<" and ">" markers, at most 127 bytes, cut
+// between characters (the page text is UTF-8 when the terminal wants it).
 char* LinkLabel(const HtmlPage* page, const HtmlLink* link) {
     const int length = page->pText ? static_cast<int>(std::strlen(page->pText)) : 0;
     const int start = std::clamp(link->Start + 1, 0, length);
     const int end = std::clamp(link->End - 1, start, length);
-    return SaveStr("%.*s", std::min(end - start, kLabelMax),
-                   page->pText ? page->pText + start : "");
+    int n = std::min(end - start, kLabelMax);
+    if (n < end - start && NlsTerminalIsUtf8())
+        while (n > 0 && (static_cast<unsigned char>(page->pText[start + n]) & 0xC0) == 0x80)
+            --n;
+    return SaveStr("%.*s", n, page->pText ? page->pText + start : "");
 }
 
 // Makes room for count items (new items zero-filled).

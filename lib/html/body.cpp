@@ -27,39 +27,18 @@ public:
     // Walks on from the current position; returns at the table's end tag or
     // at the end of the body (true then).
     bool Walk(List* body, bool fromStart);
-    void SetLineCount(HtmlPage* page) const {
-        int row;
-        int col;
-        Grid(flow_.Lines(), 0, &row, &col);
-        page->LineCount = row;
-    }
+    void SetLineCount(HtmlPage* page) const { page->LineCount = row0_ + flow_.Lines(); }
 
 private:
     static void Write(void* self, int row, int col, const char* text, int n) {
         auto* const layout = static_cast<BodyLayout*>(self);
         layout->Grid(row, col, &row, &col);
         PrintText(layout->file_, &row, &col, text, n, 0);
-        layout->Wrote(row, col);
     }
-    // The image position of a position of the flow. A line of the page
-    // longer than an image line goes on on the next image lines, so the
-    // flow's later lines lie that much further down.
+    // The image position of a position of the flow.
     void Grid(int row, int col, int* gridRow, int* gridCol) const {
-        const int extra = extra_ + (row > lastRow_ ? lastSpan_ : 0);
-        const long at = static_cast<long>(col0_) + col;
-        *gridRow = row0_ + row + extra + static_cast<int>(at / HTML_LINE_WIDTH);
-        *gridCol = static_cast<int>(at % HTML_LINE_WIDTH);
-    }
-    // Notes how far the flow's current line reaches in the image after a
-    // write that ended at the image position (gridRow, gridCol).
-    void Wrote(int gridRow, int /*gridCol*/) {
-        const int row = flow_.Row();
-        if (row > lastRow_) {
-            extra_ += lastSpan_;
-            lastSpan_ = 0;
-            lastRow_ = row;
-        }
-        lastSpan_ = std::max(lastSpan_, gridRow - (row0_ + row + extra_));
+        *gridRow = row0_ + row;
+        *gridCol = col0_ + col;
     }
     // In a table, text and nested tables are drawn only inside a measured cell.
     bool InsideCell() const {
@@ -88,7 +67,6 @@ private:
         row0_ = rowTop_;
         col0_ = cellCol_;
         flow_ = HtmlFlow(Write, this, false);
-        lastRow_ = lastSpan_ = extra_ = 0;
     }
     void LinkStart(HtmlLink* link);
     void LinkEnd(HtmlPage* page);
@@ -106,9 +84,6 @@ private:
     bool rowOpen_ = false;
     bool linkOpen_ = false;
     HtmlLink* link_ = nullptr;
-    int lastRow_ = 0;  // the flow's line written last
-    int lastSpan_ = 0; // image lines it runs on into
-    int extra_ = 0;    // image lines that the lines before it ran on into
 };
 
 void BodyLayout::LinkStart(HtmlLink* link) {
@@ -136,13 +111,10 @@ void BodyLayout::LinkEnd(HtmlPage* page) {
         flow_.Literal(">", 1);
         linkOpen_ = false;
     }
-    // The distance in the image; the compaction makes it one in the text.
     int row;
     int col;
     Grid(flow_.Row(), flow_.Col(), &row, &col);
-    link_->TextWidth = (row - link_->Start) * HTML_LINE_WIDTH + col - link_->End;
-    if (link_->TextWidth < 0)
-        link_->TextWidth = 0; // an anchor without text on a line of its own
+    HtmlImageLinkEnd(link_, row, col);
     ListPushItem(&page->Links, &link_, sizeof link_);
     link_ = nullptr; // a second end tag adds nothing
 }
@@ -240,7 +212,7 @@ bool BodyLayout::Walk(List* body, bool fromStart) {
 
 void BuildTextBody(HtmlFile* file, TextTable* table, int row, int col) {
     HtmlPage* const page = pCurrentPage;
-    if (!page || !page->pText)
+    if (!page || !HtmlImageOpen())
         return;
     BodyLayout layout(file, table, row, col);
     if (layout.Walk(&page->Body, !table))

@@ -109,7 +109,13 @@ HtmlFile* ParseHtmlFile(char* path, const char* content) {
     if (FileIndex >= HTML_MAX_FILES)
         return nullptr;
 
-    char* const data = content ? SaveStr_(content) : GetSavedFileContent(path, nullptr);
+    char* const read = content ? nullptr : GetSavedFileContent(path, nullptr);
+    if (!content && !read)
+        return nullptr;
+    // The text in UTF-8, from the file's character set.
+    const char* const bytes = content ? content : read;
+    char* const data = SaveStr_(HtmlToUtf8(bytes, std::strlen(bytes)).c_str());
+    PutMem(read);
     if (!data)
         return nullptr;
     auto* const file = static_cast<HtmlFile*>(GetMem(sizeof(HtmlFile)));

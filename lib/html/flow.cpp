@@ -68,7 +68,7 @@ void HtmlFlow::Place(const char* text, int n) {
     openMarker_ = 0;
     if (out_)
         out_(context_, row_, col_, text, n);
-    col_ += n;
+    col_ += HtmlWidth(text, n);
     maxCol_ = std::max(maxCol_, col_);
     written_ = true;
     any_ = true;

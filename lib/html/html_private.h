@@ -1,15 +1,18 @@
 // Internals of the help viewer shared by its files, its tests and the
-// help-file writers' tool (helptty): the sizes of the text image, the entity
-// and tag tables, the splitting of a tag's text, the growing text image, the resolution of link
-// targets and a reset of the viewer's state.
+// help-file writers' tool (helptty): the sizes of the layout, characters and
+// their references, the tag tables, the splitting of a tag's text, the flow
+// of text on lines, the text image, the resolution of link targets and a
+// reset of the viewer's state.
 #pragma once
 
 #include <zorvo/html.h>
 
 #include <cstddef>
+#include <string>
 
-// The text image: lines of 132 characters; a page's title is centred within
-// the first 80 columns. A table keeps at most 1000 rows and 1000 columns.
+// The layout's measures: tables are at most 8 times HTML_LINE_WIDTH
+// characters wide; a page's title is centred within the first 80 columns. A
+// table keeps at most 1000 rows and 1000 columns.
 inline constexpr int HTML_LINE_WIDTH = 132;
 inline constexpr int HTML_TITLE_WIDTH = 80;
 inline constexpr int HTML_MAX_TABLE_CELLS = 1000;
@@ -21,6 +24,57 @@ extern const char HTMLKeys[];
 extern const int HTMLKeySizes[97];
 extern const unsigned char HTMLChars[97];
 inline constexpr int HTML_ENTITY_MAX = 15; // a name with its ";" fits in 15 characters
+
+// --- Characters ---------------------------------------------------------------
+// A file's bytes are decoded to UTF-8 when it is read; every text of the
+// viewer is UTF-8 after that, and a page's text is encoded for the terminal
+// (UTF-8, or ISO 8859-1) when it is laid out.
+
+// The file's bytes as UTF-8, from the character set that its byte order
+// mark, XML declaration or meta tag names (UTF-8, ISO 8859-1 and
+// Windows-1252, others through iconv); ISO 8859-1 when it names none. Bytes
+// not valid in that set become the characters Windows-1252 gives them. The
+// few named references whose characters are longer than their names are
+// written as numeric references, so that every reference is decoded in
+// place.
+std::string HtmlToUtf8(const char* data, std::size_t size);
+// Writes the UTF-8 of c (U+FFFD for a surrogate or beyond U+10FFFF) at out;
+// returns its length, 1 to 4.
+int HtmlPutUtf8(char32_t c, char* out);
+// The character of the valid UTF-8 sequence at s (of at most n bytes) and
+// its length, or 0 when there is none.
+int HtmlGetUtf8(const char* s, int n, char32_t* c);
+// The width of n bytes of UTF-8 text in characters.
+int HtmlWidth(const char* text, int n);
+
+// The named character references of HTML (generated from entities.txt),
+// sorted by name; a name ends with its ";" except for the few also
+// recognised without one. second is 0 for a name of one character.
+struct HtmlEntity {
+    const char* name;
+    char32_t first;
+    char32_t second;
+};
+extern const HtmlEntity HtmlEntities[];
+extern const int HtmlEntityCount;
+inline constexpr int HTML_ENTITY_NAME_MAX = 32; // the longest name, without ";"
+// The named reference at p (just after "&"): its characters and the length
+// of the name (with its ";"), or 0 when no name of the table stands there.
+int HtmlNamedReference(const char* p, char32_t* first, char32_t* second);
+// The numeric reference at p (just after "&#", decimal or "x" and
+// hexadecimal): its character and length (with its ";" when there is one),
+// or length 0 when no digits follow. As HTML reads them: 0, surrogates and
+// numbers beyond U+10FFFF give U+FFFD, 0x80 to 0x9F the Windows-1252
+// characters.
+char32_t HtmlNumericReference(const char* p, int* length);
+
+// Whether page texts are UTF-8 (the terminal's codeset, from LANG), else
+// ISO 8859-1.
+bool HtmlOutputIsUtf8();
+// Appends c as the terminal shows it: no-break spaces as blanks, control
+// characters as "?", and in ISO 8859-1 a look-alike (or "?") for the
+// characters it lacks.
+void HtmlEncode(std::string& out, char32_t c, bool utf8);
 
 // The white space of help files: blank, tab, line feed, carriage return.
 inline bool HtmlIsSpace(char c) {
@@ -187,16 +241,23 @@ inline constexpr int HTML_MAX_TABLE_DEPTH = 16;
 // The width attribute text of a table keeps at most this many characters.
 inline constexpr int HTML_WIDTH_TEXT_MAX = 15;
 
-// The text image of the page being laid out (pCurrentPage) grows, zero-filled,
-// so that offset and the rest of its line fit, with one empty line behind.
-// False when it cannot: the image has reached HTML_IMAGE_MAX bytes or memory
-// is short, and the write is dropped.
-inline constexpr long HTML_IMAGE_MAX = 64L * 1024 * 1024;
-bool HtmlImageReserve(long offset);
-// Blanks the unwritten characters of the image line of offset that stand
-// before it, so that what is written there is not cut off by the compaction
-// (a line ends at its first unwritten character).
-void HtmlImageFillGap(long offset);
+// The text image of the page being laid out (pCurrentPage): lines of
+// characters that grow as they are written; a line ends at its first
+// unwritten character, and writing past it blanks the gap. The image holds at
+// most HTML_IMAGE_MAX characters and HTML_IMAGE_LINES lines; writes beyond
+// them are dropped (the page is cut).
+inline constexpr long HTML_IMAGE_MAX = 16L * 1024 * 1024;
+inline constexpr int HTML_IMAGE_LINES = 1000000;
+// True while the image of pCurrentPage is being built.
+bool HtmlImageOpen();
+// Writes n copies of c at row, col.
+void HtmlImageFill(int row, int col, char32_t c, int n);
+// Writes the characters of n bytes of UTF-8 text at row, col; returns how
+// many characters they are.
+int HtmlImageWrite(int row, int col, const char* text, int n);
+// Records where the text of link (which starts at row Start, column End)
+// ends in the image; the compaction turns both into offsets of the page text.
+void HtmlImageLinkEnd(HtmlLink* link, int row, int col);
 
 // Where a link's target leads, seen from the file current.
 enum class LinkDest {

@@ -1,6 +1,6 @@
 // The parser of a help page's head and body: tags, runs of text gathered in
-// place with white space shrunk, character references decoded as they are
-// read, and anchors turned into link records.
+// place with white space shrunk, character references decoded to UTF-8 as
+// they are read, and anchors turned into link records.
 //
 // Everything is parsed in the file's own bytes: a run of text is written at a
 // position that trails the reading, so it never overtakes what is still to
@@ -12,9 +12,7 @@
 #include <zorvo/utils.h>
 
 #include <cstring>
-#include <string_view>
 #include <strings.h>
-#include <vector>
 
 char* HtmlSplitTag(char* text, char** attributes) {
     while (HtmlIsSpace(*text))
@@ -27,63 +25,6 @@ char* HtmlSplitTag(char* text, char** attributes) {
     *attributes = text;
     return name;
 }
-
-namespace {
-
-// The low eight bits of the decimal number at p as atoi reads it (leading
-// white space, a sign, digits); a number of any length is read safely.
-unsigned char DecimalByte(const char* p) {
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        ++p;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-    unsigned value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = value * 10u + static_cast<unsigned>(*p - '0');
-    if (negative)
-        value = 0u - value;
-    return static_cast<unsigned char>(value & 0xffu);
-}
-
-// The end of a numeric reference at p ("&#"): just after its ";" when one
-// comes before the next tag, else at that tag (or the end of the content).
-char* NumericReferenceEnd(char* p) {
-    for (; *p && *p != '<'; ++p)
-        if (*p == ';')
-            return p + 1;
-    return p;
-}
-
-// The number (from 1) of the Latin-1 entity whose name with its ";" starts
-// at p (just after the "&"), or 0.
-int EntityAt(const char* p) {
-    int length = 0; // of the name with its ";"
-    while (length < HTML_ENTITY_MAX && p[length] && p[length] != ';')
-        ++length;
-    if (length == HTML_ENTITY_MAX || p[length] != ';')
-        return 0;
-    ++length;
-    // The names of HTMLKeys, split once; exact case as FindToken compares.
-    static const std::vector<std::string_view> names = [] {
-        std::vector<std::string_view> v{std::string_view()};
-        const std::string_view keys(HTMLKeys + 1);
-        for (std::size_t at = 0; at < keys.size();) {
-            const std::size_t comma = keys.find(',', at);
-            const std::size_t end = comma == std::string_view::npos ? keys.size() : comma;
-            v.push_back(keys.substr(at, end - at));
-            at = end + 1;
-        }
-        return v;
-    }();
-    const std::string_view name(p, static_cast<std::size_t>(length));
-    for (std::size_t n = 1; n < names.size(); ++n)
-        if (names[n] == name)
-            return static_cast<int>(n);
-    return 0;
-}
-
-} // namespace
 
 char* GetKeyWord(HtmlFile* file) {
     if (!file || !file->pScan)
@@ -255,22 +196,33 @@ void ParseHtml(HtmlFile* file, List* list, const char* end) {
             continue;
         }
         if (c == '&' && r[1] == '#') {
-            openRun();
-            *w++ = static_cast<char>(DecimalByte(r + 2));
-            r = NumericReferenceEnd(r + 2);
-            continue;
-        }
-        if (c == '&' && strncasecmp(r + 1, "quot;", 5) == 0) {
-            openRun();
-            *w++ = '"';
-            r += 6;
-            continue;
+            int length;
+            const char32_t ch = HtmlNumericReference(r + 2, &length);
+            if (length > 0) {
+                // Never longer than the reference it replaces.
+                openRun();
+                r += 2 + length;
+                w += HtmlPutUtf8(ch, w);
+                continue;
+            }
         }
         if (c == '&') {
             openRun();
-            if (const int n = EntityAt(r + 1)) {
-                *w++ = static_cast<char>(HTMLChars[n]);
-                r += 1 + HTMLKeySizes[n];
+            char32_t first;
+            char32_t second;
+            if (const int length = HtmlNamedReference(r + 1, &first, &second)) {
+                char bytes[8];
+                int n = HtmlPutUtf8(first, bytes);
+                if (second)
+                    n += HtmlPutUtf8(second, bytes + n);
+                r += 1 + length;
+                // A few names of two characters are longer than the name
+                // itself; where the text has not shrunk before them, there
+                // is room for the first character only.
+                if (w + n > r)
+                    n = HtmlPutUtf8(first, bytes);
+                std::memcpy(w, bytes, static_cast<std::size_t>(n));
+                w += n;
                 continue;
             }
             *w++ = *r++;

@@ -332,44 +332,37 @@ TextTable* GetTextTable(HtmlFile* file, HtmlElem* elem, int avail) {
 }
 
 void DrawTableArea(HtmlFile* /*file*/, TextTable* t) {
-    if (!t || t->Width <= 0 || t->Height <= 0 || t->X < 0 || t->Y < 0)
+    if (!t || t->Width <= 0 || t->Height <= 0 || t->X < 0 || t->Y < 0 || !HtmlImageOpen())
         return;
-    constexpr long W = HTML_LINE_WIDTH;
-    const long base = static_cast<long>(t->Y) * W + t->X;
-    if (!HtmlImageReserve(base + (t->Height - 1) * W + t->Width - 1))
-        return;
-    char* const image = pCurrentPage->pText;
-    const std::size_t width = static_cast<std::size_t>(t->Width);
     if (!t->flBorder) {
-        for (long i = 0; i < t->Height; ++i) {
-            HtmlImageFillGap(base + i * W);
-            std::memset(image + base + i * W, ' ', width);
-        }
+        for (int i = 0; i < t->Height; ++i)
+            HtmlImageFill(t->Y + i, t->X, U' ', t->Width);
         return;
     }
     // The column rules, inside the frame.
-    std::vector<long> rules;
+    std::vector<int> rules;
     long q = 0;
     for (int c = 0; c + 1 < t->Cols; ++c) {
         q += 1 + 2L * t->Padding + t->pColWidths[c];
         if (q > 0 && q < t->Width - 1)
-            rules.push_back(q);
+            rules.push_back(static_cast<int>(q));
     }
-    auto line = [&](long at, char end, char fill, char rule) {
-        HtmlImageFillGap(at);
-        std::memset(image + at, fill, width);
-        image[at] = image[at + t->Width - 1] = end;
-        for (const long r : rules)
-            image[at + r] = rule;
+    auto line = [&](int row, char32_t left, char32_t fill, char32_t rule, char32_t right) {
+        HtmlImageFill(row, t->X, fill, t->Width);
+        HtmlImageFill(row, t->X, left, 1);
+        HtmlImageFill(row, t->X + t->Width - 1, right, 1);
+        for (const int r : rules)
+            HtmlImageFill(row, t->X + r, rule, 1);
     };
-    long p = base;
-    const long last = base + (t->Height - 1) * W; // the bottom line
-    for (int r = 0; r < t->Rows && p < last; ++r) {
-        line(p, '|', '-', '+');
-        p += W;
-        for (int i = 0; i < t->pRowHeights[r] && p < last; ++i, p += W)
-            line(p, '|', ' ', '|');
+    int row = t->Y;
+    const int last = t->Y + t->Height - 1; // the bottom line
+    for (int r = 0; r < t->Rows && row < last; ++r) {
+        line(row, U'|', U'-', U'+', U'|');
+        ++row;
+        for (int i = 0; i < t->pRowHeights[r] && row < last; ++i, ++row)
+            line(row, U'|', U' ', U'|', U'|');
     }
-    line(last, '\'', '-', '+');
-    image[base] = image[base + t->Width - 1] = ',';
+    line(last, U'\'', U'-', U'+', U'\'');
+    HtmlImageFill(t->Y, t->X, U',', 1);
+    HtmlImageFill(t->Y, t->X + t->Width - 1, U',', 1);
 }

@@ -71,7 +71,7 @@ TEST_F(HtmlFlowText, PreformattedTextKeepsItsBlanksAndLines) {
     const Case cases[] = {
         {"<pre>\n a  b\n\tc\n</pre>x", " a  b\n        c\n\nx\n"},
         {"x<pre>if (a)\n\n    b();</pre>", "x\n\nif (a)\n\n    b();\n"},
-        {"<PRE>&lt;&#65;</PRE>", "&lt;A\n"},
+        {"<PRE>&lt;&#65;</PRE>", "<A\n"},
     };
     ExpectBodies(std::begin(cases), std::end(cases));
 }

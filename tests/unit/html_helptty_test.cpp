@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-ChildResult Helptty(std::vector<std::string> args) {
+// Runs helptty with args (and LANG set to lang when it is not null).
+ChildResult Helptty(std::vector<std::string> args, const char* lang = nullptr) {
     const std::string program = BinaryDir() + "/bin/helptty";
     return RunInChild([&] {
+        if (lang)
+            setenv("LANG", lang, 1);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -71,6 +75,36 @@ TEST(Helptty, CheckListsEachBrokenLinkAndWhy) {
     const ChildResult ok = Helptty({"--check", good, dir / "other.html"});
     EXPECT_EQ(ok.status, 0);
     EXPECT_EQ(ok.out, "1 links checked in 2 files, 0 broken\n");
+}
+
+TEST(Helptty, DumpWritesTheTerminalsCodeset) {
+    // A UTF-8 file; the page is written in UTF-8 or ISO 8859-1 as LANG asks,
+    // widths counted in characters, control characters never written.
+    const ScratchDir dir;
+    const std::string file = dir.Write(
+        "u.html", "<html><head><meta charset=\"utf-8\"><title>Caf\xc3\xa9</title></head><body>"
+                  "caf\xc3\xa9&nbsp;&eacute; &#8364; \xe2\x80\x9cq\xe2\x80\x9d \x1b[1m"
+                  "<table border><tr><td>\xc3\xa9t\xc3\xa9</td><td>x</td></tr></table>"
+                  "<a href=\"#\xc3\xa9\">\xc3\xa9</a></body></html>");
+    struct Case {
+        const char* lang;
+        std::string out;
+    } const cases[] = {
+        {"C.UTF-8",
+         "==== page (unnamed) ====\n" + std::string(38, ' ') +
+             "Caf\xc3\xa9\n\ncaf\xc3\xa9 \xc3\xa9 \xe2\x82\xac \xe2\x80\x9cq\xe2\x80\x9d ?[1m\n"
+             ",---+-,\n|\xc3\xa9t\xc3\xa9|x|\n'---+-'\n<\xc3\xa9>\n"
+             "---- links: 1\nhref \"#\xc3\xa9\" 97-101 \"<\xc3\xa9>\"\n"},
+        {"de_DE.ISO-8859-1", "==== page (unnamed) ====\n" + std::string(38, ' ') +
+                                 "Caf\xe9\n\ncaf\xe9 \xe9 ? \"q\" ?[1m\n"
+                                 ",---+-,\n|\xe9t\xe9|x|\n'---+-'\n<\xe9>\n"
+                                 "---- links: 1\nhref \"#\xc3\xa9\" 86-89 \"<\xe9>\"\n"},
+    };
+    for (const Case& c : cases) {
+        const ChildResult r = Helptty({"--dump", file}, c.lang);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out) << c.lang;
+    }
 }
 
 TEST(Helptty, FilesThatAreNotHelpAndWrongCommandLines) {
