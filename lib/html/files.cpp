@@ -89,7 +89,7 @@ HtmlFile* FindHtmlFile(const char* path) {
 }
 
 HtmlFile* ParseHtmlFile(char* path, const char* content) {
-    if (!path || strncasecmp(path, "http://", 7) == 0)
+    if (!path || HtmlIsExternal(path))
         return nullptr;
     if (strncasecmp(path, "file://", 7) == 0)
         path += 7;
@@ -194,4 +194,5 @@ void HtmlResetState() {
     HistoryI = 0;
     TargetPos = 0;
     flBuildingFile = 0;
+    HtmlEntryFile = 0;
 }

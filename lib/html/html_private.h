@@ -263,10 +263,13 @@ void HtmlImageLinkEnd(HtmlLink* link, int row, int col);
 enum class LinkDest {
     SameFile,  // a target of the current file: target set
     OtherFile, // another file: path (resolved) and target (may be empty)
-    Http,      // an "http://" address: not followed
+    External,  // an address of the web or of mail (http:, https:, ftp:, mailto:, ...): not followed
     TooLong,   // a path that does not fit
 };
 inline constexpr std::size_t HTML_PATH_SIZE = 1024;
+// Whether href is an address outside the help files: a URL scheme
+// (letters, digits, "+", "-", "." before ":") other than "file:".
+bool HtmlIsExternal(const char* href);
 // Splits href as ProcessLink reads it. path receives the file to read (a
 // relative path joined to the directory of current), target the text after
 // the last "#" (with its "#"), or "" without one.
@@ -280,6 +283,10 @@ HtmlPage* HtmlFindTarget(const HtmlFile* file, const char* target, HtmlLink** an
 // its pages' texts, elements, links and tables, its content and its name.
 // For tools and benchmarks that parse many files; the viewer keeps its files.
 void HtmlFreeFile(HtmlFile* file);
+
+// The index in aFile of the file the help display started with (HtmlHelp):
+// Contents leads to its first page.
+extern int HtmlEntryFile;
 
 // Forgets every parsed file, the history and the current page (for tests
 // and tools that start afresh; the records are not released).

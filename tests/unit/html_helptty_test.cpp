@@ -66,9 +66,9 @@ TEST(Helptty, CheckListsEachBrokenLinkAndWhy) {
         main + ": page p1: link \"<no anchor>\" to \"#gone\": no such page or anchor\n" + main +
             ": page p1: link \"<other no anchor>\" to \"other.html#x\": no such page or anchor\n" +
             main + ": page p2: link \"<missing>\" to \"missing.html\": file unreadable\n" + main +
-            ": page p2: link \"<web>\" to \"http://example.org/\": \"http://\" address\n" + main +
             ": page p2: link \"<empty>\" to \"empty.html\": file unreadable\n"
-            "8 links checked in 1 files, 5 broken\n");
+            "8 links checked in 1 files, 4 broken, 1 to addresses outside the help files (not "
+            "followed)\n");
 
     const std::string good =
         dir.Write("good.html", "<html><body><a href=\"other.html\">o</a></body></html>");
@@ -105,6 +105,49 @@ TEST(Helptty, DumpWritesTheTerminalsCodeset) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, c.out) << c.lang;
     }
+}
+
+TEST(Helptty, CheckKnowsEveryAnchorAndAddressAndReportsOnOneLine) {
+    const ScratchDir dir;
+    dir.Write("sub/other.html",
+              "<html><body><h3 id=\"part\">P</h3><a name=\"old\"/></body></html>");
+    const std::string main =
+        dir.Write("main.html",
+                  "<html><body><h2 id=\"sec\">S</h2><a name=\"self\"/><p id=para>x</p>"
+                  "<a href=\"#sec\">1</a><a href=\"#self\">2</a><a href=\"#para\">3</a>"
+                  "<a href=\"./main.html#sec\">4</a><a href=\"sub/other.html#part\">5</a>"
+                  "<a href=\"sub/../sub/other.html#old\">6</a><a href=\"sub/other.html#none\">7</a>"
+                  "<a href=\"https://example.org/\">web</a><a href=\"HTTP://example.org/\">Web</a>"
+                  "<a href=\"ftp://example.org/f\">ftp</a><a href=\"mailto:a@example.org\">mail</a>"
+                  "<a href=\"#gone\">two\nlines</a></body></html>");
+    const ChildResult r = Helptty({"--check", main});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              main +
+                  ": page (unnamed): link \"<7>\" to \"sub/other.html#none\": no such page or "
+                  "anchor\n" +
+                  main +
+                  ": page (unnamed): link \"<two lines>\" to \"#gone\": no such page or "
+                  "anchor\n"
+                  "12 links checked in 1 files, 2 broken, 4 to addresses outside the help "
+                  "files (not followed)\n");
+}
+
+TEST(Helptty, CheckReadsEachFileOnceHoweverManyLinkToIt) {
+    // 150 files, each linked twice: more files than the viewer keeps at once.
+    const ScratchDir dir;
+    std::string body;
+    for (int i = 0; i < 150; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".html";
+        dir.Write(name, "<html><body><a name=\"t\">t</a></body></html>");
+        body += "<a href=\"" + name + "#t\">a</a><a href=\"" + name + "#u\">b</a>";
+    }
+    const std::string main = dir.Write("main.html", "<html><body>" + body + "</body></html>");
+    const ChildResult r = Helptty({"--check", main});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1),
+              "300 links checked in 1 files, 150 broken\n");
+    EXPECT_EQ(r.out.find("unreadable"), std::string::npos);
 }
 
 TEST(Helptty, FilesThatAreNotHelpAndWrongCommandLines) {

@@ -13,11 +13,15 @@
 #include <zorvo/html.h>
 #include <zorvo/utils.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -47,13 +51,16 @@ const char* PageName(const HtmlPage* page) {
     return page->pName ? page->pName : "(unnamed)";
 }
 
-// The link's text in the page text, its markers included.
-std::string_view LinkText(const HtmlPage* page, const HtmlLink* link) {
-    const std::size_t length = page->pText ? std::strlen(page->pText) : 0;
+// The link's text in the page text (of length bytes), its markers included.
+std::string_view LinkText(const HtmlPage* page, std::size_t length, const HtmlLink* link) {
     const std::size_t start = std::min(static_cast<std::size_t>(std::max(link->Start, 0)), length);
     const std::size_t end = std::min(static_cast<std::size_t>(std::max(link->End, 0)), length);
     return std::string_view(page->pText ? page->pText : "")
         .substr(start, end > start ? end - start : 0);
+}
+
+std::size_t TextLength(const HtmlPage* page) {
+    return page->pText ? std::strlen(page->pText) : 0;
 }
 
 template <typename Visit> void ForEachPage(const HtmlFile* file, Visit visit) {
@@ -84,11 +91,12 @@ int Dump(const char* path) {
         std::printf("==== page %s ====\n", PageName(page));
         std::fputs(page->pText ? page->pText : "", stdout);
         std::printf("---- links: %d\n", page->Links.Count);
-        ForEachLink(page, [page](const HtmlLink* link) {
+        const std::size_t length = TextLength(page);
+        ForEachLink(page, [page, length](const HtmlLink* link) {
             static const char* const kinds[] = {"none", "name", "href"};
             const char* const kind =
                 link->Kind >= 0 && link->Kind <= 2 ? kinds[link->Kind] : "none";
-            const std::string_view text = LinkText(page, link);
+            const std::string_view text = LinkText(page, length, link);
             std::printf("%s \"%s\" %d-%d \"%.*s\"\n", kind, link->pTarget ? link->pTarget : "",
                         link->Start, link->End, static_cast<int>(text.size()), text.data());
         });
@@ -96,65 +104,135 @@ int Dump(const char* path) {
     return kOk;
 }
 
-// Why a link of file is broken, or null when it leads somewhere.
-const char* Broken(const HtmlFile* file, const HtmlLink* link) {
+// The targets of a help file: its page names and named anchors.
+struct Targets {
+    bool readable = false;
+    std::unordered_set<std::string> names;
+};
+
+void Collect(const HtmlFile* file, Targets& targets) {
+    targets.readable = true;
+    ForEachPage(file, [&](const HtmlPage* page) {
+        if (page->pName)
+            targets.names.insert(page->pName);
+        ForEachLink(page, [&](const HtmlLink* link) {
+            if (link->Kind == HTMLLINK_NAME && link->pTarget)
+                targets.names.insert(link->pTarget);
+        });
+    });
+}
+
+// Releases the file parsed last, so that the check never fills the viewer's
+// table of files however many files it reads.
+void Release(HtmlFile* file) {
+    if (FileIndex > 0 && aFile[FileIndex - 1] == file)
+        aFile[--FileIndex] = nullptr;
+    HtmlFreeFile(file);
+}
+
+// The link check: every file is read once, whatever the number of links to
+// it and however its name is spelt, and only its targets are kept.
+class LinkCheck {
+public:
+    // The targets of the file at path, read when it was not before.
+    const Targets& Of(const char* path) {
+        const std::string key = Key(path);
+        if (const auto known = files_.find(key); known != files_.end())
+            return known->second;
+        Targets& targets = files_[key];
+        std::string name(path);
+        const int before = FileIndex;
+        if (HtmlFile* const file = ParseHtmlFile(name.data(), nullptr)) {
+            Collect(file, targets);
+            if (FileIndex > before)
+                Release(file); // read for this look-up only
+        }
+        return targets;
+    }
+    void Add(const char* path, const HtmlFile* file) { Collect(file, files_[Key(path)]); }
+
+private:
+    static std::string Key(const char* path) {
+        char real[PATH_MAX];
+        return realpath(path, real) ? std::string(real) : std::string(path);
+    }
+    std::unordered_map<std::string, Targets> files_;
+};
+
+const char kExternal[] = "external";
+
+// Why a link of file is broken, kExternal for an address outside the help
+// files, or null when it leads somewhere.
+const char* Broken(LinkCheck& check, const HtmlFile* file, const Targets& own,
+                   const HtmlLink* link) {
     char path[HTML_PATH_SIZE];
     char target[HTML_PATH_SIZE];
     switch (HtmlResolveLink(file, link->pTarget ? link->pTarget : "", path, target)) {
-    case LinkDest::Http:
-        return "\"http://\" address";
+    case LinkDest::External:
+        return kExternal;
     case LinkDest::TooLong:
         return "file unreadable (name too long)";
     case LinkDest::SameFile:
-        return HtmlFindTarget(file, target, nullptr) ? nullptr : "no such page or anchor";
+        return own.names.count(target[0] == '#' ? target + 1 : target) ? nullptr
+                                                                       : "no such page or anchor";
     case LinkDest::OtherFile:
         break;
     }
-    // Reading the other file moves the viewer; the check puts it back.
-    const int file0 = CurrentFile;
-    HtmlPage* const page0 = pCurrentPage;
-    const int history0 = HistoryI;
-    const HtmlFile* const other = ParseHtmlFile(path, nullptr);
-    CurrentFile = file0;
-    pCurrentPage = page0;
-    HistoryI = history0;
-    if (!other)
+    const Targets& other = check.Of(path);
+    if (!other.readable)
         return "file unreadable";
-    if (target[0] && !HtmlFindTarget(other, target, nullptr))
+    if (target[0] && !other.names.count(target[0] == '#' ? target + 1 : target))
         return "no such page or anchor";
     return nullptr;
+}
+
+// The text on one line: line feeds of a link's text become blanks.
+std::string OneLine(std::string_view text) {
+    std::string line(text);
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    return line;
 }
 
 int Check(int count, char** paths) {
     int status = kOk;
     int links = 0;
     int broken = 0;
+    int external = 0;
     int files = 0;
+    LinkCheck check;
     for (int i = 0; i < count; ++i) {
-        const HtmlFile* const file = ReadHelpFile(paths[i]);
+        HtmlFile* const file = ReadHelpFile(paths[i]);
         if (!file) {
             status = kUnreadable;
             continue;
         }
         ++files;
+        check.Add(paths[i], file);
+        const Targets& own = check.Of(paths[i]);
         const std::string name = file->pName;
         ForEachPage(file, [&](const HtmlPage* page) {
+            const std::size_t length = TextLength(page);
             ForEachLink(page, [&](const HtmlLink* link) {
                 if (link->Kind != HTMLLINK_HREF)
                     return;
                 ++links;
-                const char* const why = Broken(file, link);
-                if (!why)
+                const char* const why = Broken(check, file, own, link);
+                if (why == kExternal)
+                    ++external;
+                if (!why || why == kExternal)
                     return;
                 ++broken;
-                const std::string_view text = LinkText(page, link);
-                std::printf("%s: page %s: link \"%.*s\" to \"%s\": %s\n", name.c_str(),
-                            PageName(page), static_cast<int>(text.size()), text.data(),
-                            link->pTarget ? link->pTarget : "", why);
+                const std::string text = OneLine(LinkText(page, length, link));
+                std::printf("%s: page %s: link \"%s\" to \"%s\": %s\n", name.c_str(),
+                            PageName(page), text.c_str(), link->pTarget ? link->pTarget : "", why);
             });
         });
+        Release(file);
     }
-    std::printf("%d links checked in %d files, %d broken\n", links, files, broken);
+    std::printf("%d links checked in %d files, %d broken", links, files, broken);
+    if (external)
+        std::printf(", %d to addresses outside the help files (not followed)", external);
+    std::printf("\n");
     if (status == kOk && broken)
         status = kBroken;
     return status;
