@@ -7,6 +7,8 @@
 #include <zorvo/NlsUtils.h>
 #include <zorvo/html.h>
 
+#include "html/html_private.h" // the width pages are wrapped to
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +42,7 @@ constexpr char kUnnamedPage[] = "contents";
 // The page text item, the link items and the six common items.
 constexpr int kFixedItems = 7;
 constexpr int kLabelMax = 127;
+constexpr int kNarrowest = 20; // pages are never wrapped narrower
 
 // The texts this file fetched or made (as the terminal wants them: UTF-8
 // when LANG asks for it), released when made again.
@@ -163,6 +166,13 @@ int TtyHelpBack(TextMenu*, TextMenuItem*) {
 void TtyHtmlHelp(const char* path, const char* content, const char* helpTitle) {
     if (!path || !helpTitle)
         return;
+    if (HtmlWrapWidth <= 0) {
+        // Pages are wrapped to the terminal's width, short of its last column.
+        ScreenImage screen{};
+        GetTermInfo(&screen);
+        HtmlWrapWidth = std::max(screen.Cols - 1, kNarrowest);
+        PutMem(screen.pImage);
+    }
     if (!HtmlHelp(path, content))
         return;
     TtyHelpBuildMenuItems();

@@ -21,7 +21,8 @@ namespace {
 class BodyLayout {
 public:
     BodyLayout(HtmlFile* file, TextTable* table, int row, int col)
-        : file_(file), table_(table), row0_(row), col0_(col), flow_(Write, this, !table),
+        : file_(file), table_(table), row0_(row), col0_(col),
+          flow_(Write, this, !table && HtmlWrapWidth <= 0, table ? 0 : HtmlWrapWidth),
           rowTop_(table ? table->Y + 1 : 0) {}
 
     // Walks on from the current position; returns at the table's end tag or

@@ -195,4 +195,5 @@ void HtmlResetState() {
     TargetPos = 0;
     flBuildingFile = 0;
     HtmlEntryFile = 0;
+    HtmlWrapWidth = 0;
 }

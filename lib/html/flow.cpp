@@ -65,7 +65,6 @@ void HtmlFlow::Settle(int* row, int* col) {
 void HtmlFlow::Place(const char* text, int n) {
     if (n <= 0)
         return;
-    openMarker_ = 0;
     if (out_)
         out_(context_, row_, col_, text, n);
     col_ += HtmlWidth(text, n);
@@ -76,40 +75,53 @@ void HtmlFlow::Place(const char* text, int n) {
 
 void HtmlFlow::Word(const char* text, int n) {
     Flush();
-    if (space_ && openMarker_ && row_ == markRow_) {
-        // The blank goes before the link's opening marker.
-        const char moved[2] = {' ', openMarker_};
-        if (out_)
-            out_(context_, markRow_, markCol_, moved, 2);
-        ++markCol_;
-        ++col_;
-        maxCol_ = std::max(maxCol_, col_);
-        space_ = false;
-    }
-    if (space_ && written_ && !marker_)
+    const int width = HtmlWidth(text, n);
+    const bool blank = space_ && written_ && !marker_;
+    // Room for the blank, a link's markers and the word, or a new line; a
+    // list item's marker keeps its first word, however long.
+    const int need = (blank ? 1 : 0) + (openMarker_ ? 1 : 0) + (closing_ ? 1 : 0) + width;
+    if (wrap_ > 0 && written_ && !marker_ && col_ + need > wrap_)
+        Break();
+    if (openMarker_)
+        PlaceMarker();
+    else if (space_ && written_ && !marker_)
         Place(" ", 1);
     space_ = false;
     marker_ = false;
     Place(text, n);
 }
 
+void HtmlFlow::PlaceMarker() {
+    if (!openMarker_)
+        return;
+    const char text[1] = {openMarker_};
+    openMarker_ = 0;
+    Flush();
+    if (space_ && written_ && !marker_)
+        Place(" ", 1);
+    space_ = false;
+    marker_ = false;
+    markRow_ = row_;
+    markCol_ = col_;
+    Place(text, 1);
+}
+
 void HtmlFlow::Literal(const char* text, int n) {
+    PlaceMarker();
     Flush();
     const bool space = space_;
     marker_ = false;
     Place(text, n);
     space_ = space;
+    closing_ = false;
 }
 
 void HtmlFlow::OpenMarker(char marker) {
-    int row;
-    int col;
-    Settle(&row, &col);
-    const char text[1] = {marker};
-    Literal(text, 1);
+    PlaceMarker();
     openMarker_ = marker;
-    markRow_ = row;
-    markCol_ = col;
+    closing_ = true;
+    markRow_ = row_;
+    markCol_ = col_;
 }
 
 void HtmlFlow::PreText(const char* text, int n) {
@@ -211,6 +223,8 @@ void HtmlFlow::Close(int kind, int lines) {
 
 bool HtmlFlow::Tag(int key) {
     const int margin = depth_ > 0 ? 1 : 2; // lists inside lists keep no empty line
+    if (key == KEY_BR || key == KEY_HR || key == KEY_LI)
+        PlaceMarker(); // a link that opens before them shows its marker before them
     switch (key) {
     case KEY_BR:
         Flush();
@@ -295,6 +309,7 @@ bool HtmlFlow::Tag(int key) {
 }
 
 void HtmlFlow::Box(int width, int height, int* row, int* col) {
+    PlaceMarker();
     Block(1);
     Flush();
     if (written_)

@@ -160,18 +160,21 @@ class HtmlFlow {
 public:
     using Out = void (*)(void* context, int row, int col, const char* text, int n);
     // lineFeeds: a line feed of the source text ends a line (the page level of
-    // the maker's help files); else it is white space (table cells).
-    HtmlFlow(Out out, void* context, bool lineFeeds)
-        : out_(out), context_(context), lineFeeds_(lineFeeds) {}
+    // the maker's help files when pages are not wrapped); else it is white
+    // space. wrap: the column that no word passes (a word longer than a line
+    // stands on a line of its own), 0 for none.
+    HtmlFlow(Out out, void* context, bool lineFeeds, int wrap = 0)
+        : out_(out), context_(context), lineFeeds_(lineFeeds), wrap_(wrap) {}
 
     // A run of text of the source.
     void Text(const char* text, int n);
     // Text written as it is, glued to what stands before it (the closing
     // marker of a link); a blank owed stays owed.
     void Literal(const char* text, int n);
-    // The opening marker of a link, placed where the next text goes: a blank
-    // owed at the start of the link's text goes before the marker. Returns
-    // where the marker stands now; MarkerRow and MarkerCol follow it.
+    // The opening marker of a link, placed with the link's first word (a
+    // blank owed before that word goes before the marker, and the two wrap
+    // together); MarkerRow and MarkerCol tell where it stands once placed.
+    // Until the closing marker (a Literal) is placed, words keep room for it.
     void OpenMarker(char marker);
     int MarkerRow() const { return markRow_; }
     int MarkerCol() const { return markCol_; }
@@ -203,6 +206,7 @@ private:
     void Flush();
     void Place(const char* text, int n);
     void Word(const char* text, int n);
+    void PlaceMarker();
     void PreText(const char* text, int n);
     void Item();
     void Open(int kind, int lines, int indent);
@@ -211,6 +215,7 @@ private:
     Out out_;
     void* context_;
     bool lineFeeds_;
+    int wrap_;
     int row_ = 0;
     int col_ = 0;
     int maxCol_ = 0;
@@ -223,7 +228,8 @@ private:
     bool marker_ = false;   // the line holds only a list item's marker
     int pre_ = 0;           // depth of pre elements
     bool preStart_ = false; // a line feed right after <pre> is not text
-    char openMarker_ = 0;   // the opening marker just placed, nothing after it yet
+    char openMarker_ = 0;   // an opening marker not yet placed
+    bool closing_ = false;  // a closing marker is to follow
     int markRow_ = 0;
     int markCol_ = 0;
     Level levels_[32]{};
@@ -287,6 +293,11 @@ void HtmlFreeFile(HtmlFile* file);
 // The index in aFile of the file the help display started with (HtmlHelp):
 // Contents leads to its first page.
 extern int HtmlEntryFile;
+
+// The column that the text of pages laid out from now on is wrapped to (the
+// viewer's width), 0 for none: then a line feed of a page's source ends a
+// line, as in the maker's own help files.
+extern int HtmlWrapWidth;
 
 // Forgets every parsed file, the history and the current page (for tests
 // and tools that start afresh; the records are not released).

@@ -25,6 +25,7 @@
 const char HtmlKeys[] = ",p,/p,b,/b,font,/font,a,/a,tr,/tr,br,table,fitab,/table,td,/td,"
                         "h1,h2,h3,h4,h5,h6,/h1,/h2,/h3,/h4,/h5,/h6,ol,/ol,li,/li,div,/div,img,";
 char HtmlFitabTag[] = "fitab";
+int HtmlWrapWidth = 0;
 
 namespace {
 

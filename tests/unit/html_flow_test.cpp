@@ -111,4 +111,22 @@ TEST_F(HtmlFlowText, TableCellsFlowTheirTextAndHeaderCellsAreCells) {
     ExpectBodies(std::begin(cases), std::end(cases));
 }
 
+TEST_F(HtmlFlowText, TextWrapsAtWordBoundariesToTheWidth) {
+    const Case cases[] = {
+        {"one two three four five six seven", "one two three four\nfive six seven\n"},
+        {"one\ntwo", "one two\n"}, // a line feed of the source is a blank
+        {"aaaa bbbb cccc <a href=\"#x\">dddd</a> eeee", "aaaa bbbb cccc\n<dddd> eeee\n"},
+        {"aaaa bbbb cccc <a href=\"#x\">ddd</a>", "aaaa bbbb cccc <ddd>\n"}, // exactly 20
+        {"ab xxxxxxxxxxxxxxxxxxxxxxxxx cd", "ab\nxxxxxxxxxxxxxxxxxxxxxxxxx\ncd\n"},
+        {"<ul><li>one two three four five</ul>", "   * one two three\n     four five\n"},
+        {"<blockquote>one two three four five</blockquote>", "    one two three\n    four five\n"},
+        {"<pre>0123456789 0123456789 0123456789</pre>", "0123456789 0123456789 0123456789\n"},
+    };
+    for (const Case& c : cases) {
+        HtmlResetState();
+        HtmlWrapWidth = 20;
+        EXPECT_EQ(BodyText(c.body), c.text) << c.body;
+    }
+}
+
 } // namespace

@@ -150,6 +150,32 @@ TEST(Helptty, CheckReadsEachFileOnceHoweverManyLinkToIt) {
     EXPECT_EQ(r.out.find("unreadable"), std::string::npos);
 }
 
+TEST(Helptty, DumpWrapsTo80ColumnsOrToCols) {
+    const ScratchDir dir;
+    std::string words;
+    for (int i = 0; i < 30; ++i)
+        words += "caf\xc3\xa9 ";
+    const std::string file = dir.Write("w.html", "<html><head><meta charset=utf-8></head><body>" +
+                                                     words + "</body></html>");
+    std::string line; // 16 words of 5 characters: 79 columns
+    for (int i = 0; i < 16; ++i)
+        line += std::string(i ? " " : "") + "caf\xc3\xa9";
+    std::string rest;
+    for (int i = 16; i < 30; ++i)
+        rest += std::string(i > 16 ? " " : "") + "caf\xc3\xa9";
+    const ChildResult r = Helptty({"--dump", file}, "C.UTF-8");
+    EXPECT_EQ(r.out, "==== page (unnamed) ====\n" + line + "\n" + rest + "\n---- links: 0\n");
+    const ChildResult narrow = Helptty({"--cols", "20", "--dump", file}, "C.UTF-8");
+    EXPECT_EQ(narrow.out.substr(0, 52),
+              "==== page (unnamed) ====\ncaf\xc3\xa9 caf\xc3\xa9 caf\xc3\xa9 "
+              "caf\xc3\xa9\ncaf");
+    for (const char* bad : {"19", "1001", "x", ""}) {
+        const ChildResult wrong = Helptty({"--cols", bad, "--dump", file});
+        EXPECT_EQ(wrong.status, 2) << bad;
+        EXPECT_EQ(wrong.err, "helptty: --cols wants a width of 20 to 1000 columns\n");
+    }
+}
+
 TEST(Helptty, FilesThatAreNotHelpAndWrongCommandLines) {
     const ScratchDir dir;
     const std::string plain = dir.Write("plain.txt", "no html tag here");
@@ -160,7 +186,7 @@ TEST(Helptty, FilesThatAreNotHelpAndWrongCommandLines) {
     EXPECT_EQ(Helptty({"--dump", dir / "missing.html"}).status, 2);
     const ChildResult usage = Helptty({"--frobnicate"});
     EXPECT_EQ(usage.status, 2);
-    EXPECT_EQ(usage.err.rfind("usage: helptty --dump FILE\n", 0), 0u);
+    EXPECT_EQ(usage.err.rfind("usage: helptty [--cols N] --dump FILE\n", 0), 0u);
     const ChildResult help = Helptty({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, usage.err);

@@ -30,9 +30,14 @@ constexpr int kOk = 0;
 constexpr int kBroken = 1;     // --check found a broken link
 constexpr int kUnreadable = 2; // a FILE that is not a readable help file, or a wrong command line
 
+// Widths of the text: --dump's, and the range of --cols.
+constexpr int kDumpWidth = 80;
+constexpr int kNarrowest = 20;
+constexpr int kWidest = 1000;
+
 const char kUsageText[] =
-    "usage: helptty --dump FILE\n"
-    "       helptty FILE\n"
+    "usage: helptty [--cols N] --dump FILE\n"
+    "       helptty [--cols N] FILE\n"
     "       helptty --check FILE...\n"
     "       helptty --help\n"
     "  FILE           show FILE in the help menu: type the number of a link to\n"
@@ -40,6 +45,8 @@ const char kUsageText[] =
     "  --dump FILE    print every page of FILE in order: a header line with the\n"
     "                 page's name, its laid-out text, then its links with their\n"
     "                 targets and offsets in the page text\n"
+    "  --cols N       wrap the text to N columns (20 to 1000; --dump: 80, the\n"
+    "                 help menu: the terminal's width)\n"
     "  --check FILE   follow every link of every page of each FILE (targets in\n"
     "                 the same file, other files and their targets) and list\n"
     "                 each broken one\n"
@@ -262,10 +269,28 @@ int main(int argc, char** argv) {
         std::fputs(kUsageText, stdout);
         return kOk;
     }
-    if (argc == 2 && argv[1][0] != '-')
+    // --cols N before the other arguments: the width pages are wrapped to.
+    int cols = 0;
+    if (argc >= 3 && std::strcmp(argv[1], "--cols") == 0) {
+        char* end = nullptr;
+        const long n = std::strtol(argv[2], &end, 10);
+        if (*argv[2] == '\0' || *end != '\0' || n < kNarrowest || n > kWidest) {
+            std::fprintf(stderr, "%s: --cols wants a width of %d to %d columns\n", my_name,
+                         kNarrowest, kWidest);
+            return kUnreadable;
+        }
+        cols = static_cast<int>(n);
+        argc -= 2;
+        argv += 2;
+    }
+    if (argc == 2 && argv[1][0] != '-') {
+        HtmlWrapWidth = cols; // else the terminal's width
         return Show(argv[0], argv[1]);
-    if (argc == 3 && std::strcmp(argv[1], "--dump") == 0)
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--dump") == 0) {
+        HtmlWrapWidth = cols ? cols : kDumpWidth;
         return Dump(argv[2]);
+    }
     if (argc >= 3 && std::strcmp(argv[1], "--check") == 0)
         return Check(argc - 2, argv + 2);
     std::fputs(kUsageText, stderr);
