@@ -67,7 +67,9 @@ private:
             cellCol_ += 1 + table_->pColWidths[cell_ - 1] + 2 * table_->Padding;
         row0_ = rowTop_;
         col0_ = cellCol_;
-        flow_ = HtmlFlow(Write, this, false);
+        // The cell's text wraps inside its column, as it was measured.
+        flow_ = HtmlFlow(Write, this, false,
+                         cell_ < table_->Cols ? std::max(table_->pColWidths[cell_], 1) : 0);
     }
     void LinkStart(HtmlLink* link);
     void LinkEnd(HtmlPage* page);

@@ -80,6 +80,7 @@ void HtmlFlow::Word(const char* text, int n) {
     // Room for the blank, a link's markers and the word, or a new line; a
     // list item's marker keeps its first word, however long.
     const int need = (blank ? 1 : 0) + (openMarker_ ? 1 : 0) + (closing_ ? 1 : 0) + width;
+    minCol_ = std::max(minCol_, LineStart() + need - (blank ? 1 : 0));
     if (wrap_ > 0 && written_ && !marker_ && col_ + need > wrap_)
         Break();
     if (openMarker_)
@@ -143,6 +144,7 @@ void HtmlFlow::PreText(const char* text, int n) {
                 ++end;
             Flush();
             Place(text + i, end - i);
+            minCol_ = std::max(minCol_, col_);
             i = end - 1;
         }
         preStart_ = false;
@@ -192,6 +194,7 @@ void HtmlFlow::Item() {
         Break();
     col_ = indent;
     Place(marker, n);
+    minCol_ = std::max(minCol_, col_);
     indent_ = indent + n;
     marker_ = true;
 }
@@ -317,6 +320,7 @@ void HtmlFlow::Box(int width, int height, int* row, int* col) {
     *row = row_;
     *col = col_;
     maxCol_ = std::max(maxCol_, col_ + width);
+    minCol_ = std::max(minCol_, col_ + width);
     any_ = true;
     row_ += height;
     col_ = LineStart();

@@ -193,6 +193,9 @@ public:
     // Lines used so far (a line with text counts), and the widest line.
     int Lines() const { return written_ ? row_ + 1 : row_; }
     int Width() const { return maxCol_; }
+    // The narrowest width the text could wrap to: its widest word (with the
+    // indent before it), preformatted line or box.
+    int MinWidth() const { return minCol_; }
 
 private:
     struct Level {
@@ -219,6 +222,7 @@ private:
     int row_ = 0;
     int col_ = 0;
     int maxCol_ = 0;
+    int minCol_ = 0;
     int indent_ = 0;
     int emptyAbove_ = 0;    // empty lines just above the current line
     int pending_ = 0;       // 1: the next text starts a line; 2: after an empty line

@@ -85,6 +85,8 @@ struct Measures {
     std::vector<int> content = std::vector<int>(HTML_MAX_TABLE_CELLS); // widest text per column
     std::vector<int> fixed = std::vector<int>(HTML_MAX_TABLE_CELLS);   // width attribute per column
     std::vector<int> heights = std::vector<int>(HTML_MAX_TABLE_CELLS); // lines per row
+    std::vector<int> least = std::vector<int>(HTML_MAX_TABLE_CELLS);   // narrowest per column
+    const std::vector<int>* wraps = nullptr; // the widths cells wrap to, when they do
     int row = 0;
     int rows = 0;
     int cell = -1;
@@ -100,6 +102,8 @@ struct Measures {
             return;
         int& width = content[static_cast<std::size_t>(cell)];
         width = std::max(width, std::min(flow.Width(), MAX_TABLE_WIDTH));
+        int& narrowest = least[static_cast<std::size_t>(cell)];
+        narrowest = std::max(narrowest, std::min(flow.MinWidth(), MAX_TABLE_WIDTH));
         int& height = heights[static_cast<std::size_t>(row)];
         height = std::max(height, std::min(flow.Lines(), INT_MAX / 4));
     }
@@ -110,6 +114,38 @@ struct Measures {
         rowOpen = false;
     }
 };
+
+// Walks on past the end tag of the table whose element was just passed.
+void SkipToEnd(List* body) {
+    int depth = 0;
+    while (auto* e = static_cast<HtmlElem*>(ListWalk(body, 1))) {
+        const int key = e->pTag == HtmlFitabTag ? KEY_TABLE : HtmlKeyOf(e->pTag);
+        if (key == KEY_TABLE)
+            ++depth;
+        else if (key == KEY_TABLE_END && depth-- == 0)
+            return;
+    }
+}
+
+// Narrows the columns of widths (at least least each) to room characters in
+// all: each keeps its narrowest width and a share of the rest in proportion
+// to what it needs beyond it.
+void Narrow(std::vector<int>& widths, const std::vector<int>& least, int cols, long room) {
+    long sumLeast = 0;
+    long sumExtra = 0;
+    for (int c = 0; c < cols; ++c) {
+        const std::size_t i = static_cast<std::size_t>(c);
+        sumLeast += std::min(least[i], widths[i]);
+        sumExtra += widths[i] - std::min(least[i], widths[i]);
+    }
+    const long spare = std::max(room - sumLeast, 0L);
+    for (int c = 0; c < cols; ++c) {
+        const std::size_t i = static_cast<std::size_t>(c);
+        const int lo = std::min(least[i], widths[i]);
+        const long extra = sumExtra > 0 ? (widths[i] - lo) * spare / sumExtra : 0;
+        widths[i] = lo + static_cast<int>(std::min<long>(extra, widths[i] - lo));
+    }
+}
 
 // A cell's width attribute as a fixed column width.
 void ReadCellWidth(const TextTable* t, const HtmlElem* td, int& fixed) {
@@ -169,7 +205,10 @@ void MeasureCells(HtmlFile* file, TextTable* t, Measures& m) {
             // A cell starts at the top of its row, also when the cell before
             // it lacks its end tag.
             ++m.cell;
-            m.flow = HtmlFlow(nullptr, nullptr, false);
+            m.flow = HtmlFlow(nullptr, nullptr, false,
+                              m.wraps && m.cell >= 0 && m.cell < static_cast<int>(m.wraps->size())
+                                  ? (*m.wraps)[static_cast<std::size_t>(m.cell)]
+                                  : 0);
             m.inLink = false;
             if (m.InCell() && t->Width && e->Len > 0 &&
                 m.fixed[static_cast<std::size_t>(m.cell)] == 0)
@@ -191,6 +230,19 @@ void MeasureCells(HtmlFile* file, TextTable* t, Measures& m) {
                 m.flow.Box(inner->Width, inner->Height, &row, &col);
                 m.Update();
             }
+            break;
+        }
+        case KEY_FITAB: {
+            // A table measured before (the second walk over a wrapped
+            // table): a box of its size.
+            const auto* const inner = static_cast<const TextTable*>(e->pValue);
+            if (inner && m.InCell()) {
+                int row;
+                int col;
+                m.flow.Box(inner->Width, inner->Height, &row, &col);
+                m.Update();
+            }
+            SkipToEnd(body);
             break;
         }
         case KEY_TABLE_END:
@@ -294,6 +346,10 @@ TextTable* GetTextTable(HtmlFile* file, HtmlElem* elem, int avail) {
         }
     }
 
+    // A table at the top of the page is narrowed to the width pages wrap to.
+    const int limit = tableDepth == 0 && HtmlWrapWidth > 0 ? HtmlWrapWidth : 0;
+    List* const body = &pCurrentPage->Body;
+    ListLink* const start = body->pWalk;
     Measures m;
     ++tableDepth;
     MeasureCells(file, t, m);
@@ -303,10 +359,39 @@ TextTable* GetTextTable(HtmlFile* file, HtmlElem* elem, int avail) {
 
     elem->pTag = HtmlFitabTag;
     elem->pValue = t;
+    std::vector<int> widths(m.content.begin(), m.content.begin() + cols);
     if (widthText[0] && t->Width)
         for (int c = 0; c < cols; ++c)
             if (m.fixed[static_cast<std::size_t>(c)])
-                m.content[static_cast<std::size_t>(c)] = m.fixed[static_cast<std::size_t>(c)];
+                widths[static_cast<std::size_t>(c)] = m.fixed[static_cast<std::size_t>(c)];
+    const long frame = static_cast<long>(t->Padding) * 2 * cols + cols + 1;
+    if (!t->Width && limit > 0) {
+        long total = frame;
+        for (const int w : widths)
+            total += w;
+        if (total > limit)
+            Narrow(widths, m.least, cols, limit - frame);
+    }
+    bool wrapped = false;
+    for (int c = 0; c < cols; ++c)
+        wrapped =
+            wrapped || widths[static_cast<std::size_t>(c)] < m.content[static_cast<std::size_t>(c)];
+    if (wrapped) {
+        // The cells wrap inside their columns: their rows measured again.
+        const auto end = body->pWalk;
+        body->pWalk = start;
+        Measures again;
+        again.fixed = m.fixed;
+        again.wraps = &widths;
+        ++tableDepth;
+        MeasureCells(file, t, again);
+        --tableDepth;
+        if (again.rowOpen)
+            again.EndRow();
+        body->pWalk = end;
+        m.heights = again.heights;
+    }
+    std::copy(widths.begin(), widths.end(), m.content.begin());
     const int rows = std::min(m.rows, HTML_MAX_TABLE_CELLS);
     if (!t->Width) {
         long width = static_cast<long>(t->Padding) * 2 * cols + cols + 1;

@@ -129,4 +129,27 @@ TEST_F(HtmlFlowText, TextWrapsAtWordBoundariesToTheWidth) {
     }
 }
 
+TEST_F(HtmlFlowText, TablesWiderThanTheWidthWrapTheirCells) {
+    const Case cases[] = {
+        // Each column keeps its longest word and a share of the rest.
+        {"<table border><tr><td>one two three four</td><td>five six seven eight</td></tr>"
+         "</table>after",
+         ",--------+--------,\n|one two |five six|\n|three   |seven   |\n|four    |eight   |\n"
+         "'--------+--------'\nafter\n"},
+        // A table that fits is not narrowed.
+        {"<table border><tr><td>a b</td><td>c</td></tr></table>", ",---+-,\n|a b|c|\n'---+-'\n"},
+        // A link wraps with its markers inside its cell; columns are never
+        // narrower than their longest word, even when the table is then wider.
+        {"<table border><tr><td>xxxxxxxxxxxx</td><td>see <a href=\"#t\">the table</a></td></tr>"
+         "</table>",
+         ",------------+------,\n|xxxxxxxxxxxx|see   |\n|            |<the  |\n"
+         "|            |table>|\n'------------+------'\n"},
+    };
+    for (const Case& c : cases) {
+        HtmlResetState();
+        HtmlWrapWidth = 20;
+        EXPECT_EQ(BodyText(c.body), c.text) << c.body;
+    }
+}
+
 } // namespace
