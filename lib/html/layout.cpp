@@ -247,12 +247,17 @@ void PrintTextImage(HtmlFile* file) {
     std::vector<long> offsets(static_cast<std::size_t>(lines) + 1);
     for (int i = 0; i < lines; ++i) {
         offsets[static_cast<std::size_t>(i)] = static_cast<long>(text.size());
-        if (static_cast<std::size_t>(i) < image.size())
-            for (const char32_t c : image[static_cast<std::size_t>(i)]) {
-                if (c == U'\0')
-                    break;
-                HtmlEncode(text, c, utf8);
-            }
+        if (static_cast<std::size_t>(i) < image.size()) {
+            // The line up to its first unwritten character, without the
+            // blanks at its end (of a table without frame, for one).
+            const std::u32string& line = image[static_cast<std::size_t>(i)];
+            std::size_t end = line.find(U'\0');
+            end = end == std::u32string::npos ? line.size() : end;
+            while (end > 0 && line[end - 1] == U' ')
+                --end;
+            for (std::size_t c = 0; c < end; ++c)
+                HtmlEncode(text, line[c], utf8);
+        }
         text += '\n';
     }
     offsets[static_cast<std::size_t>(lines)] = static_cast<long>(text.size());

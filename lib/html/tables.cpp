@@ -27,6 +27,8 @@ constexpr int MAX_TABLE_WIDTH = 8 * HTML_LINE_WIDTH; // characters
 
 char flatTag[] = "flat"; // the tags of a table laid out flat
 int tableDepth = 0;      // tables being measured, one inside the other
+int innerLimit = 0;      // the width a table inside the one being measured may take
+constexpr int kNarrowestTable = 10;
 
 // A number as atoi reads it, kept within [-MAX_PIXELS, MAX_PIXELS].
 long ReadNumber(const char* text) {
@@ -308,10 +310,13 @@ TextTable* GetTextTable(HtmlFile* file, HtmlElem* elem, int avail) {
     ForEachAttribute(static_cast<const char*>(elem->pValue),
                      [&](const char* name, const char* value) {
                          switch (FindTokenC(name, ",border,cellspacing,cellpadding,width,")) {
-                         case 1:
-                             t->flBorder = 1;
-                             pixBorder = value ? std::max(ReadNumber(value), 0L) : 1;
+                         case 1: {
+                             // border="0" (quoted or not) asks for no frame.
+                             const char* const v = value && *value == '"' ? value + 1 : value;
+                             pixBorder = v ? std::max(ReadNumber(v), 0L) : 1;
+                             t->flBorder = !v || *v == '\0' || *v == '"' || pixBorder > 0;
                              break;
+                         }
                          case 2:
                              if (value)
                                  pixSpacing = std::max(ReadNumber(value), 0L);
@@ -346,8 +351,14 @@ TextTable* GetTextTable(HtmlFile* file, HtmlElem* elem, int avail) {
         }
     }
 
-    // A table at the top of the page is narrowed to the width pages wrap to.
-    const int limit = tableDepth == 0 && HtmlWrapWidth > 0 ? HtmlWrapWidth : 0;
+    // A table is narrowed to the width pages wrap to, a table inside it to
+    // its share of that width, less the frame and padding of the one around it
+    const int limit = tableDepth == 0 ? std::max(HtmlWrapWidth, 0) : innerLimit;
+    const int outerLimit = innerLimit;
+    // (shared by the columns: a table in each of two columns gets half).
+    innerLimit = limit > 0 ? std::max((limit - 1 - cols * (1 + 2 * t->Padding)) / std::max(cols, 1),
+                                      kNarrowestTable)
+                           : 0;
     List* const body = &pCurrentPage->Body;
     ListLink* const start = body->pWalk;
     Measures m;
@@ -391,6 +402,7 @@ TextTable* GetTextTable(HtmlFile* file, HtmlElem* elem, int avail) {
         body->pWalk = end;
         m.heights = again.heights;
     }
+    innerLimit = outerLimit;
     std::copy(widths.begin(), widths.end(), m.content.begin());
     const int rows = std::min(m.rows, HTML_MAX_TABLE_CELLS);
     if (!t->Width) {

@@ -75,8 +75,10 @@ TEST_F(HtmlLayout, BorderedTableOfTwoCellsIsThreeLines) {
 }
 
 TEST_F(HtmlLayout, TablesWithoutBorderRowsAndLinks) {
-    EXPECT_EQ(BodyText("<table><tr><td>abc</td><td>de</td></tr></table>"),
-              "        \n abc de \n        \n");
+    // Blanks at the ends of lines are not written.
+    EXPECT_EQ(BodyText("<table><tr><td>abc</td><td>de</td></tr></table>"), "\n abc de\n\n");
+    HtmlResetState();
+    EXPECT_EQ(BodyText("<table border=\"0\"><tr><td>a</td></tr></table>"), "\n a\n\n");
     HtmlResetState();
     EXPECT_EQ(
         BodyText("<table border><tr><td>a</td><td>bb</td></tr><tr><td>ccc</td><td>d<br>e</td></tr>"
