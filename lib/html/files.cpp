@@ -17,6 +17,7 @@ HtmlFile* aFile[HTML_MAX_FILES];
 int FileIndex = 0;
 int CurrentFile = 0;
 HtmlPage* pCurrentPage = nullptr;
+bool HtmlParseOnly = false;
 
 namespace {
 
@@ -137,7 +138,7 @@ HtmlFile* ParseHtmlFile(char* path, const char* content) {
 
     CurrentFile = FileIndex;
     aFile[FileIndex++] = file;
-    for (ListLink* l = file->Pages.pFirst; l; l = l->pNext) {
+    for (ListLink* l = file->Pages.pFirst; l && !HtmlParseOnly; l = l->pNext) {
         pCurrentPage = static_cast<HtmlPage*>(l->pItem);
         PrintTextImage(file);
     }
@@ -196,4 +197,5 @@ void HtmlResetState() {
     flBuildingFile = 0;
     HtmlEntryFile = 0;
     HtmlWrapWidth = 0;
+    HtmlParseOnly = false;
 }

@@ -303,6 +303,11 @@ extern int HtmlEntryFile;
 // line, as in the maker's own help files.
 extern int HtmlWrapWidth;
 
+// Set while files are read only for their targets (helptty --check): their
+// pages are parsed but not laid out, so their texts stay null and their
+// anchors are found among the elements of their bodies.
+extern bool HtmlParseOnly;
+
 // Forgets every parsed file, the history and the current page (for tests
 // and tools that start afresh; the records are not released).
 void HtmlResetState();

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <strings.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -62,7 +63,7 @@ const char* PageName(const HtmlPage* page) {
 std::string_view LinkText(const HtmlPage* page, std::size_t length, const HtmlLink* link) {
     const std::size_t start = std::min(static_cast<std::size_t>(std::max(link->Start, 0)), length);
     const std::size_t end = std::min(static_cast<std::size_t>(std::max(link->End, 0)), length);
-    return std::string_view(page->pText ? page->pText : "")
+    return std::string_view(page->pText ? page->pText : "", page->pText ? length : 0)
         .substr(start, end > start ? end - start : 0);
 }
 
@@ -117,15 +118,21 @@ struct Targets {
     std::unordered_set<std::string> names;
 };
 
+// The anchors are taken from the elements of the pages' bodies, so that a
+// file read only for its targets need not be laid out.
 void Collect(const HtmlFile* file, Targets& targets) {
     targets.readable = true;
     ForEachPage(file, [&](const HtmlPage* page) {
         if (page->pName)
             targets.names.insert(page->pName);
-        ForEachLink(page, [&](const HtmlLink* link) {
-            if (link->Kind == HTMLLINK_NAME && link->pTarget)
+        for (const ListLink* l = page->Body.pFirst; l; l = l->pNext) {
+            const auto* const e = static_cast<const HtmlElem*>(l->pItem);
+            if (!e->pTag || e->pTag == HtmlFitabTag || strcasecmp(e->pTag, "a") != 0)
+                continue;
+            const auto* const link = static_cast<const HtmlLink*>(e->pValue);
+            if (link && link->Kind == HTMLLINK_NAME && link->pTarget)
                 targets.names.insert(link->pTarget);
-        });
+        }
     });
 }
 
@@ -149,7 +156,10 @@ public:
         Targets& targets = files_[key];
         std::string name(path);
         const int before = FileIndex;
-        if (HtmlFile* const file = ParseHtmlFile(name.data(), nullptr)) {
+        HtmlParseOnly = true;
+        HtmlFile* const file = ParseHtmlFile(name.data(), nullptr);
+        HtmlParseOnly = false;
+        if (file) {
             Collect(file, targets);
             if (FileIndex > before)
                 Release(file); // read for this look-up only
