@@ -49,8 +49,9 @@ constexpr int kNarrowest = 20; // pages are never wrapped narrower
 char* title = nullptr;
 char* commandLabels[3] = {};
 
-// The link's text between its "<" and ">" markers, at most 127 bytes, cut
-// between characters (the page text is UTF-8 when the terminal wants it).
+// The link's text between its "<" and ">" markers on one line, at most 127
+// bytes, cut between characters (the page text is UTF-8 when the terminal
+// wants it).
 char* LinkLabel(const HtmlPage* page, const HtmlLink* link) {
     const int length = page->pText ? static_cast<int>(std::strlen(page->pText)) : 0;
     const int start = std::clamp(link->Start + 1, 0, length);
@@ -59,7 +60,11 @@ char* LinkLabel(const HtmlPage* page, const HtmlLink* link) {
     if (n < end - start && NlsTerminalIsUtf8())
         while (n > 0 && (static_cast<unsigned char>(page->pText[start + n]) & 0xC0) == 0x80)
             --n;
-    return SaveStr("%.*s", n, page->pText ? page->pText + start : "");
+    char* const label = SaveStr("%.*s", n, page->pText ? page->pText + start : "");
+    for (char* p = label; *p; ++p)
+        if (*p == '\n')
+            *p = ' '; // a link's text wrapped over lines is one label
+    return label;
 }
 
 // Makes room for count items (new items zero-filled).

@@ -98,7 +98,7 @@ TEST(Helptty, DumpWritesTheTerminalsCodeset) {
         {"de_DE.ISO-8859-1", "==== page (unnamed) ====\n" + std::string(38, ' ') +
                                  "Caf\xe9\n\ncaf\xe9 \xe9 ? \"q\" ?[1m\n"
                                  ",---+-,\n|\xe9t\xe9|x|\n'---+-'\n<\xe9>\n"
-                                 "---- links: 1\nhref \"#\xc3\xa9\" 86-89 \"<\xe9>\"\n"},
+                                 "---- links: 1\nhref \"#\xe9\" 86-89 \"<\xe9>\"\n"},
     };
     for (const Case& c : cases) {
         const ChildResult r = Helptty({"--dump", file}, c.lang);

@@ -55,8 +55,24 @@ const char kUsageText[] =
     "the help menu, 2 a FILE that cannot be read as a help file, or a wrong\n"
     "command line\n";
 
-const char* PageName(const HtmlPage* page) {
-    return page->pName ? page->pName : "(unnamed)";
+// A text of the file (UTF-8, as the viewer keeps it) in the terminal's
+// codeset, as the page texts are written; null gives "".
+std::string Shown(const char* text) {
+    std::string out;
+    const bool utf8 = HtmlOutputIsUtf8();
+    const int n = text ? static_cast<int>(std::strlen(text)) : 0;
+    for (int i = 0; i < n;) {
+        char32_t c;
+        const int length = HtmlGetUtf8(text + i, n - i, &c);
+        c = length ? c : U'?';
+        i += length ? length : 1;
+        HtmlEncode(out, c, utf8);
+    }
+    return out;
+}
+
+std::string PageName(const HtmlPage* page) {
+    return page->pName ? Shown(page->pName) : "(unnamed)";
 }
 
 // The link's text in the page text (of length bytes), its markers included.
@@ -96,7 +112,7 @@ int Dump(const char* path) {
     if (!file)
         return kUnreadable;
     ForEachPage(file, [](const HtmlPage* page) {
-        std::printf("==== page %s ====\n", PageName(page));
+        std::printf("==== page %s ====\n", PageName(page).c_str());
         std::fputs(page->pText ? page->pText : "", stdout);
         std::printf("---- links: %d\n", page->Links.Count);
         const std::size_t length = TextLength(page);
@@ -105,7 +121,7 @@ int Dump(const char* path) {
             const char* const kind =
                 link->Kind >= 0 && link->Kind <= 2 ? kinds[link->Kind] : "none";
             const std::string_view text = LinkText(page, length, link);
-            std::printf("%s \"%s\" %d-%d \"%.*s\"\n", kind, link->pTarget ? link->pTarget : "",
+            std::printf("%s \"%s\" %d-%d \"%.*s\"\n", kind, Shown(link->pTarget).c_str(),
                         link->Start, link->End, static_cast<int>(text.size()), text.data());
         });
     });
@@ -241,7 +257,8 @@ int Check(int count, char** paths) {
                 ++broken;
                 const std::string text = OneLine(LinkText(page, length, link));
                 std::printf("%s: page %s: link \"%s\" to \"%s\": %s\n", name.c_str(),
-                            PageName(page), text.c_str(), link->pTarget ? link->pTarget : "", why);
+                            PageName(page).c_str(), text.c_str(), Shown(link->pTarget).c_str(),
+                            why);
             });
         });
         Release(file);
