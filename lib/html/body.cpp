@@ -23,7 +23,7 @@ public:
     BodyLayout(HtmlFile* file, TextTable* table, int row, int col)
         : file_(file), table_(table), row0_(row), col0_(col),
           flow_(Write, this, !table && HtmlWrapWidth <= 0, table ? 0 : HtmlWrapWidth),
-          rowTop_(table ? table->Y + 1 : 0) {}
+          rowTop_(table ? table->Y + (table->flBorder ? 1 : 0) : 0) {}
 
     // Walks on from the current position; returns at the table's end tag or
     // at the end of the body (true then).
@@ -55,7 +55,7 @@ private:
     }
     void EndRow() {
         const int height = rowIndex_ < table_->Rows ? table_->pRowHeights[rowIndex_] : 0;
-        rowTop_ += height + 1;
+        rowTop_ += height + (table_->flBorder ? 1 : 0); // below its rule, when drawn
         ++rowIndex_;
         rowOpen_ = false;
     }
@@ -199,6 +199,10 @@ bool BodyLayout::Walk(List* body, bool fromStart) {
                     LinkEnd(page);
                 return false;
             }
+            break;
+        case KEY_IMG:
+            if (InsideCell())
+                flow_.Image(static_cast<const char*>(e->pValue));
             break;
         default:
             if (InsideCell())

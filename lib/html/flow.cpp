@@ -7,6 +7,8 @@
 // empty lines, and two blocks in a row leave one empty line between them.
 #include "html_private.h"
 
+#include <zorvo/utils.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -142,6 +144,7 @@ void HtmlFlow::PreText(const char* text, int n) {
             int end = i;
             while (end < n && text[end] != '\n' && text[end] != '\t' && text[end] != '\r')
                 ++end;
+            PlaceMarker();
             Flush();
             Place(text + i, end - i);
             minCol_ = std::max(minCol_, col_);
@@ -330,4 +333,19 @@ void HtmlFlow::Box(int width, int height, int* row, int* col) {
     marker_ = false;
     space_ = false;
     Block(1);
+}
+
+void HtmlFlow::Image(const char* attributes) {
+    // The alternative text: alt="...", alt='...' or alt=word.
+    for (const char* p = attributes; p && (p = StrCaseStr(p, "alt=")); p += 4) {
+        if (p != attributes && !IsBlank(p[-1]))
+            continue;
+        const char* v = p + 4;
+        const char quote = *v == '"' || *v == '\'' ? *v++ : '\0';
+        int n = 0;
+        while (v[n] && (quote ? v[n] != quote : !IsBlank(v[n])))
+            ++n;
+        Text(v, n);
+        return;
+    }
 }

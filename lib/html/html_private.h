@@ -180,6 +180,8 @@ public:
     int MarkerCol() const { return markCol_; }
     // A tag of the layout (KEY_...); false when the flow has no use for it.
     bool Tag(int key);
+    // An image, shown as the text of its alt attribute (nothing without one).
+    void Image(const char* attributes);
     // A box (a table) of width columns and height lines, on lines of its
     // own; returns where its top left corner lies.
     void Box(int width, int height, int* row, int* col);

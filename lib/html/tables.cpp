@@ -249,6 +249,12 @@ void MeasureCells(HtmlFile* file, TextTable* t, Measures& m) {
         }
         case KEY_TABLE_END:
             return;
+        case KEY_IMG:
+            if (m.InCell()) {
+                m.flow.Image(static_cast<const char*>(e->pValue));
+                m.Update();
+            }
+            break;
         default:
             if (m.InCell()) {
                 m.flow.Tag(key);
@@ -411,7 +417,8 @@ TextTable* GetTextTable(HtmlFile* file, HtmlElem* elem, int avail) {
             width += m.content[static_cast<std::size_t>(c)];
         t->Width = Clamp(width, INT_MAX / 4);
     }
-    long height = 1L + rows;
+    // Rules between the rows, above and below them, only when they are drawn.
+    long height = t->flBorder ? 1L + rows : 0L;
     for (int r = 0; r < rows; ++r)
         height += m.heights[static_cast<std::size_t>(r)];
     t->Height = Clamp(height, INT_MAX / 4);

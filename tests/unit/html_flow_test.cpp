@@ -72,6 +72,7 @@ TEST_F(HtmlFlowText, PreformattedTextKeepsItsBlanksAndLines) {
         {"<pre>\n a  b\n\tc\n</pre>x", " a  b\n        c\n\nx\n"},
         {"x<pre>if (a)\n\n    b();</pre>", "x\n\nif (a)\n\n    b();\n"},
         {"<PRE>&lt;&#65;</PRE>", "<A\n"},
+        {"<pre>f(<a href=\"#t\">T</a> x)</pre>", "f(<T> x)\n"}, // a link's markers around its text
     };
     ExpectBodies(std::begin(cases), std::end(cases));
 }
@@ -84,6 +85,10 @@ TEST_F(HtmlFlowText, ScriptsStylesCommentsAndUnknownTagsShowNothing) {
         {"a<!---->b<!-- unterminated <b>x</b>", "ab\n"},
         {"<unknown attr=\"v\" other>x</unknown><!DOCTYPE html>y", "xy\n"},
         {"a<script src=\"x.js\"/>b", "ab\n"},
+        // An image is its alternative text.
+        {"<img src=x.png alt=\"Logo of W3C\"> <a href=\"#t\"><img alt='Prev'></a> <img alt=up/>"
+         "<img src=y.png>.",
+         "Logo of W3C <Prev> up/.\n"},
     };
     ExpectBodies(std::begin(cases), std::end(cases));
     // A comment at the top of a file holds no page.

@@ -75,10 +75,12 @@ TEST_F(HtmlLayout, BorderedTableOfTwoCellsIsThreeLines) {
 }
 
 TEST_F(HtmlLayout, TablesWithoutBorderRowsAndLinks) {
-    // Blanks at the ends of lines are not written.
-    EXPECT_EQ(BodyText("<table><tr><td>abc</td><td>de</td></tr></table>"), "\n abc de\n\n");
+    // Without a frame there are no rule lines between the rows, and blanks at
+    // the ends of lines are not written.
+    EXPECT_EQ(BodyText("<table><tr><td>abc</td><td>de</td></tr><tr><td>f</td></tr></table>x"),
+              " abc de\n f\nx\n");
     HtmlResetState();
-    EXPECT_EQ(BodyText("<table border=\"0\"><tr><td>a</td></tr></table>"), "\n a\n\n");
+    EXPECT_EQ(BodyText("<table border=\"0\"><tr><td>a</td></tr></table>"), " a\n");
     HtmlResetState();
     EXPECT_EQ(
         BodyText("<table border><tr><td>a</td><td>bb</td></tr><tr><td>ccc</td><td>d<br>e</td></tr>"
