@@ -18,6 +18,9 @@ namespace {
 constexpr int TAB_WIDTH = 8;
 constexpr int LIST_INDENT = 3;  // blanks before a list item's marker
 constexpr int BLOCK_INDENT = 4; // of a definition and a quotation
+constexpr int RULE_WIDTH = 40;  // of hr
+constexpr char kRule[] = "----------------------------------------";
+static_assert(sizeof kRule == RULE_WIDTH + 1);
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -186,9 +189,9 @@ void HtmlFlow::Item() {
     if (depth_ > 0 && overflow_ == 0) {
         Level& level = levels_[depth_ - 1];
         if (level.kind == KEY_OL)
-            n = std::snprintf(marker, sizeof marker, "   %i. ", ++level.counter);
+            n = std::snprintf(marker, sizeof marker, "%*s%i. ", LIST_INDENT, "", ++level.counter);
         else if (level.kind == KEY_UL)
-            n = std::snprintf(marker, sizeof marker, "   * ");
+            n = std::snprintf(marker, sizeof marker, "%*s* ", LIST_INDENT, "");
         indent = level.indent;
     }
     if (n <= 0)
@@ -266,7 +269,8 @@ bool HtmlFlow::Tag(int key) {
         Block(1);
         Flush();
         any_ = true;
-        Place("----------------------------------------", 40);
+        // A rule of RULE_WIDTH columns, or less within the width.
+        Place(kRule, wrap_ > 0 ? std::clamp(wrap_ - col_, 1, RULE_WIDTH) : RULE_WIDTH);
         Block(1);
         return true;
     case KEY_OL:
