@@ -169,6 +169,12 @@ TEST(Helptty, DumpWrapsTo80ColumnsOrToCols) {
     EXPECT_EQ(narrow.out.substr(0, 52),
               "==== page (unnamed) ====\ncaf\xc3\xa9 caf\xc3\xa9 caf\xc3\xa9 "
               "caf\xc3\xa9\ncaf");
+    // A link whose text wraps is still one line of the link list.
+    const std::string link = dir.Write(
+        "l.html", "<html><body><a href=\"#x\">aaaa bbbb cccc dddd eeee</a></body></html>");
+    EXPECT_EQ(Helptty({"--cols", "20", "--dump", link}).out,
+              "==== page (unnamed) ====\n<aaaa bbbb cccc\ndddd eeee>\n---- links: 1\n"
+              "href \"#x\" 0-26 \"<aaaa bbbb cccc dddd eeee>\"\n");
     for (const char* bad : {"19", "1001", "x", ""}) {
         const ChildResult wrong = Helptty({"--cols", bad, "--dump", file});
         EXPECT_EQ(wrong.status, 2) << bad;

@@ -107,6 +107,13 @@ HtmlFile* ReadHelpFile(const char* path) {
     return file;
 }
 
+// The text on one line: line feeds of a link's text become blanks.
+std::string OneLine(std::string_view text) {
+    std::string line(text);
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    return line;
+}
+
 int Dump(const char* path) {
     const HtmlFile* const file = ReadHelpFile(path);
     if (!file)
@@ -120,9 +127,10 @@ int Dump(const char* path) {
             static const char* const kinds[] = {"none", "name", "href"};
             const char* const kind =
                 link->Kind >= 0 && link->Kind <= 2 ? kinds[link->Kind] : "none";
-            const std::string_view text = LinkText(page, length, link);
-            std::printf("%s \"%s\" %d-%d \"%.*s\"\n", kind, Shown(link->pTarget).c_str(),
-                        link->Start, link->End, static_cast<int>(text.size()), text.data());
+            // One line an anchor, also when its text wraps over lines.
+            const std::string text = OneLine(LinkText(page, length, link));
+            std::printf("%s \"%s\" %d-%d \"%s\"\n", kind, Shown(link->pTarget).c_str(), link->Start,
+                        link->End, text.c_str());
         });
     });
     return kOk;
@@ -217,13 +225,6 @@ const char* Broken(LinkCheck& check, const HtmlFile* file, const Targets& own,
     if (target[0] && !other.names.count(target[0] == '#' ? target + 1 : target))
         return "no such page or anchor";
     return nullptr;
-}
-
-// The text on one line: line feeds of a link's text become blanks.
-std::string OneLine(std::string_view text) {
-    std::string line(text);
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    return line;
 }
 
 int Check(int count, char** paths) {
