@@ -19,7 +19,9 @@ inline constexpr int HTML_MAX_TABLE_CELLS = 1000;
 
 // The Latin-1 character entities: the keyword list of the 96 names "nbsp;" to
 // "yuml;" (codes 160 to 255), the lengths of the names with their ";" (entry 0
-// is 0) and the code of each name.
+// is 0) and the code of each name. The parser decodes the full table of
+// HTML's names (HtmlEntities, below); these are its Latin-1 part as a keyword
+// list.
 extern const char HTMLKeys[];
 extern const int HTMLKeySizes[97];
 extern const unsigned char HTMLChars[97];
