@@ -168,16 +168,19 @@ int TtyHelpBack(TextMenu*, TextMenuItem*) {
     return 0;
 }
 
+void TtyHelpSetWidth() {
+    if (HtmlWrapWidth > 0)
+        return;
+    ScreenImage screen{};
+    GetTermInfo(&screen);
+    HtmlWrapWidth = std::max(screen.Cols - 1, kNarrowest);
+    PutMem(screen.pImage);
+}
+
 void TtyHtmlHelp(const char* path, const char* content, const char* helpTitle) {
     if (!path || !helpTitle)
         return;
-    if (HtmlWrapWidth <= 0) {
-        // Pages are wrapped to the terminal's width, short of its last column.
-        ScreenImage screen{};
-        GetTermInfo(&screen);
-        HtmlWrapWidth = std::max(screen.Cols - 1, kNarrowest);
-        PutMem(screen.pImage);
-    }
+    TtyHelpSetWidth();
     if (!HtmlHelp(path, content))
         return;
     TtyHelpBuildMenuItems();

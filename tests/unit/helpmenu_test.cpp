@@ -115,6 +115,17 @@ TEST(HelpMenu, ALinkWrappedOverLinesIsALabelOfOneLine) {
     EXPECT_EQ(r.out, std::string(70, 'x') + " <a link\ntext that wraps>\n|a link text that wraps");
 }
 
+TEST(HelpMenu, PagesWrapToTheTerminalUnlessTheProgramSetAWidth) {
+    const ChildResult r = InMenuChild([] {
+        TtyHelpSetWidth(); // the terminal's 80 columns, short of the last
+        std::printf("%d ", HtmlWrapWidth);
+        HtmlWrapWidth = 50;
+        TtyHelpSetWidth();
+        std::printf("%d", HtmlWrapWidth);
+    });
+    EXPECT_EQ(r.out, "79 50");
+}
+
 TEST(HelpMenu, NothingWithoutATitleOrAReadableFile) {
     const ChildResult r = InMenuChild([] {
         TtyHtmlHelp("mem.html", kHelp, nullptr);

@@ -282,6 +282,7 @@ int Show(const char* argv0, const char* path) {
         DbTClose(pDrvCoreDB);
         pDrvCoreDB = nullptr;
     });
+    TtyHelpSetWidth(); // before the file is read and laid out
     if (!HtmlHelp(path, nullptr))
         return kUnreadable;
     TtyHtmlHelp(path, nullptr, my_name);
