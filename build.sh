@@ -9,8 +9,9 @@
 #                     the AddressSanitizer/UndefinedBehaviorSanitizer build included
 #   ./build.sh build  build the normal tree only
 #   ./build.sh format rewrite the sources with clang-format
-#   ./build.sh bench  build with the benchmarks, run them (each prints its ratios)
-#                     and time the installer against a plain shell script
+#   ./build.sh bench  build with the benchmarks, run them (each prints its ratios),
+#                     time the installer against a plain shell script and the
+#                     help viewer against w3m on installed HTML documentation
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -76,6 +77,7 @@ bench)
         "$b"
     done
     as_root bench/install_bench.sh build
+    bench/helptty_corpus.sh build
     ;;
 build)
     install_missing

@@ -31,6 +31,11 @@ extern TextMenuItem HelpCommonItems[6];
 // leaves it; nothing happens when path or title is null or the file cannot
 // be read (HtmlHelp says why).
 void TtyHtmlHelp(const char* path, const char* content, const char* title);
+// Pages laid out from now on wrap to the terminal's width (short of its last
+// column), unless the program has set a width (HtmlWrapWidth). TtyHtmlHelp
+// does this first; a program that reads a help file before (HtmlHelp) calls
+// it before that.
+void TtyHelpSetWidth();
 // Rebuilds HelpMenuItems and the title for the current page.
 void TtyHelpBuildMenuItems();
 // Actions of the help menu's items: follow the item's link, go to the first

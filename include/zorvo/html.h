@@ -1,9 +1,9 @@
 // The terminal help viewer: HTML help files parsed into pages, laid out as
-// text 132 columns wide with ASCII tables, and navigated by links and a
-// history.
+// text with ASCII tables, and navigated by links and a history.
 //
-// A help file is read whole into a pool area (or copied from a text handed
-// over in memory) and parsed in place: page, element and link records point
+// A help file is read whole (or copied from a text handed over in memory),
+// decoded to UTF-8 from the character set it names into a pool area, and
+// parsed in place: page, element and link records point
 // into its bytes. Every page is laid out once, when its file is parsed; its
 // text and link offsets stay with the page. Parsed files are kept in the table
 // aFile for the life of the process and reused when a link leads to them
@@ -28,11 +28,11 @@ struct HtmlFile {
 // One page: the part of a file between an html tag and the next one that
 // names a page.
 struct HtmlPage {
-    char* pName;            // from page="..." of its html tag, null without one
-    char* pText;            // the laid-out text (lines ended by line feeds)
-    List Head;              // HtmlElem items of the head
-    List Body;              // HtmlElem items of the body
-    List Links;             // items each holding one HtmlLink*, in text order
+    char* pName; // from page="..." of its html tag, null without one
+    char* pText; // the laid-out text (lines ended by line feeds), in the terminal codeset
+    List Head;   // HtmlElem items of the head
+    List Body;   // HtmlElem items of the body
+    List Links;  // items each holding one HtmlLink*, in text order
     std::int32_t LineCount; // lines of the laid-out text
 };
 
@@ -56,7 +56,7 @@ struct HtmlLink {
     char* pTarget;          // value of name= or href=, null without either
     std::int32_t Start;     // offset of the anchor's text in the page text
     std::int32_t End;       // offset just after it
-    std::int32_t TextWidth; // width of the text, link markers included
+    std::int32_t TextWidth; // End - Start: bytes of the text, link markers included
     std::int32_t Kind;      // HTMLLINK_NONE, HTMLLINK_NAME or HTMLLINK_HREF
 };
 
@@ -103,10 +103,10 @@ extern char flBuildingFile;
 // --- Parsing ---------------------------------------------------------------
 // Reads the file at path (or parses content, which is copied, when not null),
 // splits it into pages, lays every page out and returns the file; null for an
-// "http://" path, an unreadable or empty file, a file without an html tag or a
-// full aFile. A leading "file://" is skipped; path is cut at its "#", and the
-// text after it names a target to jump to. A file parsed before is reused: its
-// first page becomes current. pCurrentPage is left on the first page or the
+// address outside the help files (http:, https:, ftp:, mailto:, ...), an
+// unreadable or empty file, a file without an html tag or a full aFile. A leading "file://" is
+// skipped; path is cut at its "#", and the text after it names a target to jump to. A file parsed
+// before is reused: its first page becomes current. pCurrentPage is left on the first page or the
 // target's.
 HtmlFile* ParseHtmlFile(char* path, const char* content);
 // The parsed file named exactly path (CurrentFile becomes its index), or null.
@@ -124,8 +124,8 @@ void GoToTarget(const char* target);
 void SetHistory();
 
 // --- Layout ----------------------------------------------------------------
-// Builds, compacts and stores the text of pCurrentPage and fixes its links'
-// offsets.
+// Builds, compacts and stores the text of pCurrentPage (in the terminal's
+// codeset) and fixes its links' offsets.
 void PrintTextImage(HtmlFile* file);
 // Makes the text image of pCurrentPage: its title and its body.
 void BuildTextImage(HtmlFile* file);
@@ -138,9 +138,9 @@ TextTable* GetTextTable(HtmlFile* file, HtmlElem* elem, int avail);
 int GetColumnCnt();
 // Draws the table's frame into the text image.
 void DrawTableArea(HtmlFile* file, TextTable* table);
-// Writes n characters of src (n copies of src[0] with fill set) at the
-// position and moves it on. A run that passes the end of an image line goes
-// on on the next one, and the position follows it there.
+// Writes the n bytes of UTF-8 text src (n copies of src[0] with fill set) at
+// the position and moves the column on by the characters written; a line of
+// the image is as long as what is written on it.
 void PrintText(HtmlFile* file, int* row, int* col, const char* src, int n, char fill);
 
 // --- Navigation ------------------------------------------------------------
@@ -148,10 +148,13 @@ void PrintText(HtmlFile* file, int* row, int* col, const char* src, int n, char 
 // else 0 with a message on standard output.
 int HtmlHelp(const char* path, const char* content);
 // Follows a link: a target of the current file, or another file (read when
-// needed; relative paths lie beside the current file).
+// needed; relative paths lie beside the current file), recording the position
+// left behind in the history. An address outside the help files is not
+// followed.
 void ProcessLink(HtmlLink* link);
-// mode 0: back to the first page of the first file; -1: one step back. 1 when
-// there was history to use, else 0.
+// mode 0: back to the first page of the file the help display started with;
+// -1: one step back, also to another file. 1 when there was history to use,
+// else 0.
 int HtmlSetHistory(int mode);
 // Follows the link of the current page whose text covers offset pos.
 void HtmlProcessLink(int pos);

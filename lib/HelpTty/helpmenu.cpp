@@ -7,6 +7,8 @@
 #include <zorvo/NlsUtils.h>
 #include <zorvo/html.h>
 
+#include "html/html_private.h" // the width pages are wrapped to
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -40,19 +42,29 @@ constexpr char kUnnamedPage[] = "contents";
 // The page text item, the link items and the six common items.
 constexpr int kFixedItems = 7;
 constexpr int kLabelMax = 127;
+constexpr int kNarrowest = 20; // pages are never wrapped narrower
 
 // The texts this file fetched or made (as the terminal wants them: UTF-8
 // when LANG asks for it), released when made again.
 char* title = nullptr;
 char* commandLabels[3] = {};
 
-// The link's text between its "<" and ">" markers, at most 127 characters.
+// The link's text between its "<" and ">" markers on one line, at most 127
+// bytes, cut between characters (the page text is UTF-8 when the terminal
+// wants it).
 char* LinkLabel(const HtmlPage* page, const HtmlLink* link) {
     const int length = page->pText ? static_cast<int>(std::strlen(page->pText)) : 0;
     const int start = std::clamp(link->Start + 1, 0, length);
     const int end = std::clamp(link->End - 1, start, length);
-    return SaveStr("%.*s", std::min(end - start, kLabelMax),
-                   page->pText ? page->pText + start : "");
+    int n = std::min(end - start, kLabelMax);
+    if (n < end - start && NlsTerminalIsUtf8())
+        while (n > 0 && (static_cast<unsigned char>(page->pText[start + n]) & 0xC0) == 0x80)
+            --n;
+    char* const label = SaveStr("%.*s", n, page->pText ? page->pText + start : "");
+    for (char* p = label; *p; ++p)
+        if (*p == '\n')
+            *p = ' '; // a link's text wrapped over lines is one label
+    return label;
 }
 
 // Makes room for count items (new items zero-filled).
@@ -156,9 +168,19 @@ int TtyHelpBack(TextMenu*, TextMenuItem*) {
     return 0;
 }
 
+void TtyHelpSetWidth() {
+    if (HtmlWrapWidth > 0)
+        return;
+    ScreenImage screen{};
+    GetTermInfo(&screen);
+    HtmlWrapWidth = std::max(screen.Cols - 1, kNarrowest);
+    PutMem(screen.pImage);
+}
+
 void TtyHtmlHelp(const char* path, const char* content, const char* helpTitle) {
     if (!path || !helpTitle)
         return;
+    TtyHelpSetWidth();
     if (!HtmlHelp(path, content))
         return;
     TtyHelpBuildMenuItems();

@@ -1,5 +1,6 @@
-// The layout of a page's body: paragraphs, breaks, headings, ordered lists,
-// links and tables written into the text image, element by element.
+// The layout of a page's body: the flow of its text (HtmlFlow) written into
+// the text image, links marked and recorded, and tables drawn, element by
+// element.
 //
 // The walk over the body list is shared with the table measurement: a table
 // is measured ahead of the walk, the walk position is put back, and the
@@ -11,6 +12,7 @@
 
 #include <zorvo/utils.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -19,27 +21,25 @@ namespace {
 class BodyLayout {
 public:
     BodyLayout(HtmlFile* file, TextTable* table, int row, int col)
-        : file_(file), table_(table), row_(row), col_(col) {}
+        : file_(file), table_(table), row0_(row), col0_(col),
+          flow_(Write, this, !table && HtmlWrapWidth <= 0, table ? 0 : HtmlWrapWidth),
+          rowTop_(table ? table->Y + (table->flBorder ? 1 : 0) : 0) {}
 
     // Walks on from the current position; returns at the table's end tag or
     // at the end of the body (true then).
     bool Walk(List* body, bool fromStart);
-    void SetLineCount(HtmlPage* page) const { page->LineCount = written_ ? row_ + 1 : row_; }
+    void SetLineCount(HtmlPage* page) const { page->LineCount = row0_ + flow_.Lines(); }
 
 private:
-    void Break() {
-        if (table_)
-            col_ = cellCol_;
-        else
-            col_ = 0;
-        ++row_;
-        written_ = false;
+    static void Write(void* self, int row, int col, const char* text, int n) {
+        auto* const layout = static_cast<BodyLayout*>(self);
+        layout->Grid(row, col, &row, &col);
+        PrintText(layout->file_, &row, &col, text, n, 0);
     }
-    void Write(const char* text, int n) {
-        if (n <= 0)
-            return;
-        PrintText(file_, &row_, &col_, text, n, 0);
-        written_ = true;
+    // The image position of a position of the flow.
+    void Grid(int row, int col, int* gridRow, int* gridCol) const {
+        *gridRow = row0_ + row;
+        *gridCol = col0_ + col;
     }
     // In a table, text and nested tables are drawn only inside a measured cell.
     bool InsideCell() const {
@@ -51,22 +51,25 @@ private:
             EndRow();
         cell_ = -1;
         cellCol_ = table_->X + table_->Padding + 1;
-        rowTop_ = row_;
-        col_ = table_->X + 1;
         rowOpen_ = true;
     }
     void EndRow() {
         const int height = rowIndex_ < table_->Rows ? table_->pRowHeights[rowIndex_] : 0;
-        row_ = rowTop_ + height + 1;
+        rowTop_ += height + (table_->flBorder ? 1 : 0); // below its rule, when drawn
         ++rowIndex_;
         rowOpen_ = false;
     }
     void StartCell() {
-        row_ = rowTop_;
+        if (link_)
+            LinkEnd(pCurrentPage); // a link ends with its cell
         ++cell_;
         if (cell_ > 0 && cell_ - 1 < table_->Cols)
             cellCol_ += 1 + table_->pColWidths[cell_ - 1] + 2 * table_->Padding;
-        col_ = cellCol_;
+        row0_ = rowTop_;
+        col0_ = cellCol_;
+        // The cell's text wraps inside its column, as it was measured.
+        flow_ = HtmlFlow(Write, this, false,
+                         cell_ < table_->Cols ? std::max(table_->pColWidths[cell_], 1) : 0);
     }
     void LinkStart(HtmlLink* link);
     void LinkEnd(HtmlPage* page);
@@ -74,41 +77,47 @@ private:
 
     HtmlFile* file_;
     TextTable* table_;
-    int row_;
-    int col_;
+    int row0_; // the origin of the flow: the page's or the cell's top left
+    int col0_;
+    HtmlFlow flow_;
+    int rowTop_; // the first text line of the row
     int cellCol_ = 0;
-    int rowTop_ = 0;
     int cell_ = -1;
     int rowIndex_ = 0;
-    int counter_ = 0;
     bool rowOpen_ = false;
-    bool inList_ = false;
     bool linkOpen_ = false;
-    bool written_ = false;
     HtmlLink* link_ = nullptr;
 };
 
 void BodyLayout::LinkStart(HtmlLink* link) {
+    if (link_)
+        LinkEnd(pCurrentPage); // an anchor left open ends where the next begins
     link_ = link;
     if (!link)
         return;
-    link->Start = row_;
-    link->End = col_;
     if (link->Kind == HTMLLINK_HREF) {
-        Write("<", 1);
+        flow_.OpenMarker('<');
         linkOpen_ = true;
+        return; // its start is the marker's, known at its end
     }
+    int row;
+    int col;
+    flow_.Settle(&row, &col);
+    Grid(row, col, &link->Start, &link->End);
 }
 
 void BodyLayout::LinkEnd(HtmlPage* page) {
-    if (linkOpen_) {
-        Write(">", 1);
-        linkOpen_ = false;
-    }
     if (!link_)
         return;
-    // The distance in the image; the compaction makes it one in the text.
-    link_->TextWidth = (row_ - link_->Start) * HTML_LINE_WIDTH + col_ - link_->End;
+    if (linkOpen_) {
+        Grid(flow_.MarkerRow(), flow_.MarkerCol(), &link_->Start, &link_->End);
+        flow_.Literal(">", 1);
+        linkOpen_ = false;
+    }
+    int row;
+    int col;
+    Grid(flow_.Row(), flow_.Col(), &row, &col);
+    HtmlImageLinkEnd(link_, row, col);
     ListPushItem(&page->Links, &link_, sizeof link_);
     link_ = nullptr; // a second end tag adds nothing
 }
@@ -127,8 +136,6 @@ void SkipTable(List* body) {
 
 void BodyLayout::Table(List* body, HtmlElem* e, bool measure) {
     if (measure) {
-        if (inList_)
-            Break();
         ListLink* const mark = body->pWalk;
         const bool sized = table_ && cell_ >= 0 && cell_ < table_->Cols;
         GetTextTable(file_, e, sized ? table_->pColWidths[cell_] : 0);
@@ -141,70 +148,30 @@ void BodyLayout::Table(List* body, HtmlElem* e, bool measure) {
         SkipTable(body);
         return;
     }
-    if (table_) {
-        t->X = cellCol_;
-        t->Y = col_ > cellCol_ ? row_ + 1 : row_;
-        BodyLayout(file_, t, t->Y, t->X).Walk(body, false);
-        row_ = t->Y + t->Height;
-        col_ = cellCol_;
-    } else {
-        t->X = col_;
-        t->Y = row_;
-        BodyLayout(file_, t, t->Y, t->X).Walk(body, false);
-        row_ = t->Y + t->Height;
-        col_ = t->X;
-    }
-    written_ = false;
+    int row;
+    int col;
+    flow_.Box(t->Width, t->Height, &row, &col);
+    Grid(row, col, &t->Y, &t->X);
+    BodyLayout(file_, t, t->Y, t->X).Walk(body, false);
 }
 
 bool BodyLayout::Walk(List* body, bool fromStart) {
     HtmlPage* const page = pCurrentPage;
-    if (table_) {
+    if (table_)
         DrawTableArea(file_, table_);
-        row_ = table_->Y + 1;
-    }
     for (auto* e = static_cast<HtmlElem*>(ListWalk(body, fromStart ? 0 : 1)); e;
          e = static_cast<HtmlElem*>(ListWalk(body, 1))) {
         if (!e->pTag) {
             if (InsideCell())
-                Write(static_cast<const char*>(e->pValue), e->Len);
+                flow_.Text(static_cast<const char*>(e->pValue), e->Len);
             continue;
         }
         if (e->pTag == HtmlFitabTag) {
             Table(body, e, false);
             continue;
         }
-        switch (HtmlKeyOf(e->pTag)) {
-        case KEY_P:
-            if (!table_) {
-                Break();
-                Break();
-            }
-            break;
-        case KEY_P_END:
-            if (!table_)
-                Break();
-            break;
-        case KEY_BR:
-        case KEY_H1:
-        case KEY_H2:
-        case KEY_H3:
-        case KEY_H4:
-        case KEY_H5:
-        case KEY_H6:
-        case KEY_DIV:
-            Break();
-            break;
-        case KEY_H1_END:
-        case KEY_H2_END:
-        case KEY_H3_END:
-        case KEY_H4_END:
-        case KEY_H5_END:
-        case KEY_H6_END:
-        case KEY_DIV_END:
-            Break();
-            Break();
-            break;
+        const int key = HtmlKeyOf(e->pTag);
+        switch (key) {
         case KEY_A:
             LinkStart(static_cast<HtmlLink*>(e->pValue));
             break;
@@ -227,29 +194,24 @@ bool BodyLayout::Walk(List* body, bool fromStart) {
             Table(body, e, true);
             break;
         case KEY_TABLE_END:
-            if (table_)
+            if (table_) {
+                if (link_)
+                    LinkEnd(page);
                 return false;
-            break;
-        case KEY_OL:
-            counter_ = 0;
-            inList_ = true;
-            break;
-        case KEY_OL_END:
-            inList_ = false;
-            Break();
-            break;
-        case KEY_LI:
-            if (inList_) {
-                Break();
-                char number[32];
-                const int n = std::snprintf(number, sizeof number, "   %i. ", ++counter_);
-                Write(number, n);
             }
             break;
+        case KEY_IMG:
+            if (InsideCell())
+                flow_.Image(static_cast<const char*>(e->pValue));
+            break;
         default:
+            if (InsideCell())
+                flow_.Tag(key);
             break;
         }
     }
+    if (link_)
+        LinkEnd(page);
     return true;
 }
 
@@ -257,7 +219,7 @@ bool BodyLayout::Walk(List* body, bool fromStart) {
 
 void BuildTextBody(HtmlFile* file, TextTable* table, int row, int col) {
     HtmlPage* const page = pCurrentPage;
-    if (!page || !page->pText)
+    if (!page || !HtmlImageOpen())
         return;
     BodyLayout layout(file, table, row, col);
     if (layout.Walk(&page->Body, !table))

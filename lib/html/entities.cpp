@@ -1,6 +1,8 @@
 // The Latin-1 character entities of HTML (nbsp to yuml, codes 160 to 255):
 // their names as a keyword list, the lengths of the names and their codes.
-// The parser looks a name up with its ";" and writes the code in its place.
+// The parser decodes every name of the full table (HtmlEntities, made from
+// entities.txt); these are the Latin-1 part of it in the keyword form of the
+// library, for code that looks names up with FindToken.
 #include "html_private.h"
 
 // Item n (from 1) is the name of the code 159 + n, with its ";".

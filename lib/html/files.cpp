@@ -17,6 +17,7 @@ HtmlFile* aFile[HTML_MAX_FILES];
 int FileIndex = 0;
 int CurrentFile = 0;
 HtmlPage* pCurrentPage = nullptr;
+bool HtmlParseOnly = false;
 
 namespace {
 
@@ -89,7 +90,7 @@ HtmlFile* FindHtmlFile(const char* path) {
 }
 
 HtmlFile* ParseHtmlFile(char* path, const char* content) {
-    if (!path || strncasecmp(path, "http://", 7) == 0)
+    if (!path || HtmlIsExternal(path))
         return nullptr;
     if (strncasecmp(path, "file://", 7) == 0)
         path += 7;
@@ -109,7 +110,13 @@ HtmlFile* ParseHtmlFile(char* path, const char* content) {
     if (FileIndex >= HTML_MAX_FILES)
         return nullptr;
 
-    char* const data = content ? SaveStr_(content) : GetSavedFileContent(path, nullptr);
+    char* const read = content ? nullptr : GetSavedFileContent(path, nullptr);
+    if (!content && !read)
+        return nullptr;
+    // The text in UTF-8, from the file's character set.
+    const char* const bytes = content ? content : read;
+    char* const data = SaveStr_(HtmlToUtf8(bytes, std::strlen(bytes)).c_str());
+    PutMem(read);
     if (!data)
         return nullptr;
     auto* const file = static_cast<HtmlFile*>(GetMem(sizeof(HtmlFile)));
@@ -131,7 +138,7 @@ HtmlFile* ParseHtmlFile(char* path, const char* content) {
 
     CurrentFile = FileIndex;
     aFile[FileIndex++] = file;
-    for (ListLink* l = file->Pages.pFirst; l; l = l->pNext) {
+    for (ListLink* l = file->Pages.pFirst; l && !HtmlParseOnly; l = l->pNext) {
         pCurrentPage = static_cast<HtmlPage*>(l->pItem);
         PrintTextImage(file);
     }
@@ -188,4 +195,7 @@ void HtmlResetState() {
     HistoryI = 0;
     TargetPos = 0;
     flBuildingFile = 0;
+    HtmlEntryFile = 0;
+    HtmlWrapWidth = 0;
+    HtmlParseOnly = false;
 }

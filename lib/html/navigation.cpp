@@ -2,13 +2,15 @@
 // start of a help display, following links (to a target of the same file, a
 // file read before or a file still to be read), Back and Contents.
 //
-// Every jump to a target records the position it left in History (100
-// entries; a full history records nothing). Links to other files record
-// nothing unless they name a target.
+// Every jump to a target and every link followed to another file records the
+// position it left in History (100 entries; a full history records nothing),
+// so Back returns across files; Contents leads to the first page of the file
+// the help display started with.
 #include "html_private.h"
 
 #include <zorvo/utils.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -17,6 +19,7 @@ HistoryEntry History[HTML_HISTORY_SIZE];
 int HistoryI = 0;
 int TargetPos = 0;
 char flBuildingFile = 0;
+int HtmlEntryFile = 0;
 
 namespace {
 
@@ -45,6 +48,25 @@ public:
     BuildingFile(const BuildingFile&) = delete;
     BuildingFile& operator=(const BuildingFile&) = delete;
 };
+
+// Follows a link to another file (read when it was not before), to its
+// target or its first page, recording the position left behind so that Back
+// returns across files. False when the file cannot be read.
+bool OpenOtherFile(char (&path)[HTML_PATH_SIZE], const char* target) {
+    const HistoryEntry left{CurrentFile, pCurrentPage, TargetPos};
+    const int history = HistoryI;
+    HtmlFile* const file = ParseHtmlFile(path, nullptr);
+    HistoryI = history; // a target named in path records nothing of its own
+    if (!file)
+        return false;
+    HtmlLink* anchor = nullptr;
+    HtmlPage* const page = target[0] ? HtmlFindTarget(file, target, &anchor) : nullptr;
+    if (HistoryI < HTML_HISTORY_SIZE)
+        History[HistoryI++] = left;
+    pCurrentPage = page ? page : FirstPage(file);
+    TargetPos = anchor ? anchor->Start : 0;
+    return true;
+}
 
 } // namespace
 
@@ -94,11 +116,21 @@ void GoToTarget(const char* target) {
     TargetPos = anchor->Start;
 }
 
+bool HtmlIsExternal(const char* href) {
+    const char* p = href;
+    if (!std::isalpha(static_cast<unsigned char>(*p)))
+        return false;
+    while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '+' || *p == '-' || *p == '.')
+        ++p;
+    // One letter before ":" is a drive, not a scheme; "file:" names a file.
+    return *p == ':' && p - href > 1 && strncasecmp(href, "file:", 5) != 0;
+}
+
 LinkDest HtmlResolveLink(const HtmlFile* current, const char* href, char (&path)[HTML_PATH_SIZE],
                          char (&target)[HTML_PATH_SIZE]) {
     path[0] = target[0] = '\0';
-    if (strncasecmp(href, "http://", 7) == 0)
-        return LinkDest::Http;
+    if (HtmlIsExternal(href))
+        return LinkDest::External;
     const bool fileUrl = strncasecmp(href, "file://", 7) == 0;
     if (!fileUrl && href[0] == '#')
         return CopyText(target, href) ? LinkDest::SameFile : LinkDest::TooLong;
@@ -142,8 +174,10 @@ int HtmlHelp(const char* path, const char* content) {
         if (CopyText(name, path))
             file = ParseHtmlFile(name, content);
     }
-    if (file)
+    if (file) {
+        HtmlEntryFile = CurrentFile;
         return 1;
+    }
     if (content)
         std::printf("Error reading HTML buffer\n");
     else
@@ -162,13 +196,10 @@ void ProcessLink(HtmlLink* link) {
         GoToTarget(target);
         return;
     case LinkDest::OtherFile:
-        if (ParseHtmlFile(path, nullptr)) {
-            if (target[0])
-                GoToTarget(target);
+        if (OpenOtherFile(path, target))
             return;
-        }
         break;
-    case LinkDest::Http:
+    case LinkDest::External:
     case LinkDest::TooLong:
         break;
     }
@@ -180,8 +211,8 @@ int HtmlSetHistory(int mode) {
         return 0;
     if (mode == 0) {
         HistoryI = 0;
-        CurrentFile = 0;
-        pCurrentPage = FirstPage(FileIndex > 0 ? aFile[0] : nullptr);
+        CurrentFile = HtmlEntryFile < FileIndex ? HtmlEntryFile : 0;
+        pCurrentPage = FirstPage(FileIndex > 0 ? aFile[CurrentFile] : nullptr);
     } else if (mode == -1) {
         const HistoryEntry& e = History[--HistoryI];
         CurrentFile = e.File;

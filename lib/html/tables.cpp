@@ -27,6 +27,8 @@ constexpr int MAX_TABLE_WIDTH = 8 * HTML_LINE_WIDTH; // characters
 
 char flatTag[] = "flat"; // the tags of a table laid out flat
 int tableDepth = 0;      // tables being measured, one inside the other
+int innerLimit = 0;      // the width a table inside the one being measured may take
+constexpr int kNarrowestTable = 10;
 
 // A number as atoi reads it, kept within [-MAX_PIXELS, MAX_PIXELS].
 long ReadNumber(const char* text) {
@@ -79,37 +81,73 @@ void FlattenTable(List* body, HtmlElem* table) {
     }
 }
 
-// The measures gathered over a table's rows and cells.
+// The measures gathered over a table's rows and cells. The text of the cell
+// being measured flows as the layout will place it.
 struct Measures {
     std::vector<int> content = std::vector<int>(HTML_MAX_TABLE_CELLS); // widest text per column
     std::vector<int> fixed = std::vector<int>(HTML_MAX_TABLE_CELLS);   // width attribute per column
     std::vector<int> heights = std::vector<int>(HTML_MAX_TABLE_CELLS); // lines per row
+    std::vector<int> least = std::vector<int>(HTML_MAX_TABLE_CELLS);   // narrowest per column
+    const std::vector<int>* wraps = nullptr; // the widths cells wrap to, when they do
     int row = 0;
     int rows = 0;
-    int lines = 0;
     int cell = -1;
     bool rowOpen = false;
     bool inLink = false; // inside a link, whose text is shown between "<" and ">"
+    HtmlFlow flow{nullptr, nullptr, false}; // of the current cell
 
     bool InRow() const { return rowOpen && row < HTML_MAX_TABLE_CELLS; }
     bool InCell() const { return InRow() && cell >= 0 && cell < HTML_MAX_TABLE_CELLS; }
-    void AddLines(int n) {
-        lines = std::min(lines + n, INT_MAX / 4);
-        if (InRow())
-            heights[static_cast<std::size_t>(row)] =
-                std::max(heights[static_cast<std::size_t>(row)], lines);
+    // The cell's text so far widens its column and heightens its row.
+    void Update() {
+        if (!InCell())
+            return;
+        int& width = content[static_cast<std::size_t>(cell)];
+        width = std::max(width, std::min(flow.Width(), MAX_TABLE_WIDTH));
+        int& narrowest = least[static_cast<std::size_t>(cell)];
+        narrowest = std::max(narrowest, std::min(flow.MinWidth(), MAX_TABLE_WIDTH));
+        int& height = heights[static_cast<std::size_t>(row)];
+        height = std::max(height, std::min(flow.Lines(), INT_MAX / 4));
     }
     void EndRow() {
-        if (row < HTML_MAX_TABLE_CELLS) {
-            int& h = heights[static_cast<std::size_t>(row)];
-            if (h == 0)
-                h = lines;
+        if (row < HTML_MAX_TABLE_CELLS)
             ++rows;
-        }
         ++row;
         rowOpen = false;
     }
 };
+
+// Walks on past the end tag of the table whose element was just passed.
+void SkipToEnd(List* body) {
+    int depth = 0;
+    while (auto* e = static_cast<HtmlElem*>(ListWalk(body, 1))) {
+        const int key = e->pTag == HtmlFitabTag ? KEY_TABLE : HtmlKeyOf(e->pTag);
+        if (key == KEY_TABLE)
+            ++depth;
+        else if (key == KEY_TABLE_END && depth-- == 0)
+            return;
+    }
+}
+
+// Narrows the columns of widths (at least least each) to room characters in
+// all: each keeps its narrowest width and a share of the rest in proportion
+// to what it needs beyond it.
+void Narrow(std::vector<int>& widths, const std::vector<int>& least, int cols, long room) {
+    long sumLeast = 0;
+    long sumExtra = 0;
+    for (int c = 0; c < cols; ++c) {
+        const std::size_t i = static_cast<std::size_t>(c);
+        sumLeast += std::min(least[i], widths[i]);
+        sumExtra += widths[i] - std::min(least[i], widths[i]);
+    }
+    const long spare = std::max(room - sumLeast, 0L);
+    for (int c = 0; c < cols; ++c) {
+        const std::size_t i = static_cast<std::size_t>(c);
+        const int lo = std::min(least[i], widths[i]);
+        const long extra = sumExtra > 0 ? (widths[i] - lo) * spare / sumExtra : 0;
+        widths[i] = lo + static_cast<int>(std::min<long>(extra, widths[i] - lo));
+    }
+}
 
 // A cell's width attribute as a fixed column width.
 void ReadCellWidth(const TextTable* t, const HtmlElem* td, int& fixed) {
@@ -130,19 +168,18 @@ void MeasureCells(HtmlFile* file, TextTable* t, Measures& m) {
     while (auto* e = static_cast<HtmlElem*>(ListWalk(body, 1))) {
         if (!e->pTag) {
             if (m.InCell()) {
-                int& width = m.content[static_cast<std::size_t>(m.cell)];
-                width = std::max(width, e->Len + (m.inLink ? 2 : 0));
-                m.AddLines(1);
+                m.flow.Text(static_cast<const char*>(e->pValue), e->Len);
+                m.Update();
             }
             continue;
         }
-        switch (HtmlKeyOf(e->pTag)) {
+        const int key = HtmlKeyOf(e->pTag);
+        switch (key) {
         case KEY_TR:
             if (m.rowOpen)
                 m.EndRow();
             if (m.row < HTML_MAX_TABLE_CELLS)
                 m.heights[static_cast<std::size_t>(m.row)] = 0;
-            m.lines = 0;
             m.cell = -1;
             m.rowOpen = true;
             break;
@@ -151,22 +188,35 @@ void MeasureCells(HtmlFile* file, TextTable* t, Measures& m) {
                 m.EndRow();
             break;
         case KEY_A:
-            m.inLink = static_cast<const HtmlLink*>(e->pValue)->Kind == HTMLLINK_HREF;
+            if (m.InCell()) {
+                if (static_cast<const HtmlLink*>(e->pValue)->Kind == HTMLLINK_HREF) {
+                    m.flow.OpenMarker('<');
+                    m.inLink = true;
+                }
+                m.Update();
+            }
             break;
         case KEY_A_END:
-            m.inLink = false;
+            if (m.InCell() && m.inLink) {
+                m.inLink = false;
+                m.flow.Literal(">", 1);
+                m.Update();
+            }
             break;
         case KEY_TD:
             // A cell starts at the top of its row, also when the cell before
             // it lacks its end tag.
-            m.lines = 0;
             ++m.cell;
+            m.flow = HtmlFlow(nullptr, nullptr, false,
+                              m.wraps && m.cell >= 0 && m.cell < static_cast<int>(m.wraps->size())
+                                  ? (*m.wraps)[static_cast<std::size_t>(m.cell)]
+                                  : 0);
+            m.inLink = false;
             if (m.InCell() && t->Width && e->Len > 0 &&
                 m.fixed[static_cast<std::size_t>(m.cell)] == 0)
                 ReadCellWidth(t, e, m.fixed[static_cast<std::size_t>(m.cell)]);
             break;
         case KEY_TD_END:
-            m.lines = 0;
             break;
         case KEY_TABLE: {
             if (tableDepth >= HTML_MAX_TABLE_DEPTH) {
@@ -177,15 +227,39 @@ void MeasureCells(HtmlFile* file, TextTable* t, Measures& m) {
             const TextTable* const inner =
                 GetTextTable(file, e, column >= 0 ? m.fixed[static_cast<std::size_t>(column)] : 0);
             if (column >= 0) {
-                int& width = m.content[static_cast<std::size_t>(column)];
-                width = std::max(width, inner->Width);
+                int row;
+                int col;
+                m.flow.Box(inner->Width, inner->Height, &row, &col);
+                m.Update();
             }
-            m.AddLines(inner->Height);
+            break;
+        }
+        case KEY_FITAB: {
+            // A table measured before (the second walk over a wrapped
+            // table): a box of its size.
+            const auto* const inner = static_cast<const TextTable*>(e->pValue);
+            if (inner && m.InCell()) {
+                int row;
+                int col;
+                m.flow.Box(inner->Width, inner->Height, &row, &col);
+                m.Update();
+            }
+            SkipToEnd(body);
             break;
         }
         case KEY_TABLE_END:
             return;
+        case KEY_IMG:
+            if (m.InCell()) {
+                m.flow.Image(static_cast<const char*>(e->pValue));
+                m.Update();
+            }
+            break;
         default:
+            if (m.InCell()) {
+                m.flow.Tag(key);
+                m.Update();
+            }
             break;
         }
     }
@@ -204,20 +278,20 @@ int GetColumnCnt() {
     int depth = 0;
     bool rowOpen = false;
     while (auto* e = static_cast<HtmlElem*>(ListWalk(body, 1))) {
-        const int key = e->pTag ? FindTokenC(e->pTag, ",tr,/tr,td,/td,table,/table,") : 0;
-        if (key == 5) {
+        const int key = e->pTag == HtmlFitabTag ? KEY_TABLE : HtmlKeyOf(e->pTag);
+        if (key == KEY_TABLE) {
             ++depth;
-        } else if (key == 6) {
+        } else if (key == KEY_TABLE_END) {
             if (depth-- == 0)
                 break;
         } else if (depth == 0) {
-            if (key == 1 || key == 2) {
+            if (key == KEY_TR || key == KEY_TR_END) {
                 // A row ends at its end tag, or at the next row when that is missing.
                 if (rowOpen)
                     result = std::max(result, count);
-                rowOpen = key == 1;
+                rowOpen = key == KEY_TR;
                 count = 0;
-            } else if (key == 3) {
+            } else if (key == KEY_TD) {
                 ++count;
             }
         }
@@ -242,10 +316,13 @@ TextTable* GetTextTable(HtmlFile* file, HtmlElem* elem, int avail) {
     ForEachAttribute(static_cast<const char*>(elem->pValue),
                      [&](const char* name, const char* value) {
                          switch (FindTokenC(name, ",border,cellspacing,cellpadding,width,")) {
-                         case 1:
-                             t->flBorder = 1;
-                             pixBorder = value ? std::max(ReadNumber(value), 0L) : 1;
+                         case 1: {
+                             // border="0" (quoted or not) asks for no frame.
+                             const char* const v = value && *value == '"' ? value + 1 : value;
+                             pixBorder = v ? std::max(ReadNumber(v), 0L) : 1;
+                             t->flBorder = !v || *v == '\0' || *v == '"' || pixBorder > 0;
                              break;
+                         }
                          case 2:
                              if (value)
                                  pixSpacing = std::max(ReadNumber(value), 0L);
@@ -280,6 +357,16 @@ TextTable* GetTextTable(HtmlFile* file, HtmlElem* elem, int avail) {
         }
     }
 
+    // A table is narrowed to the width pages wrap to, a table inside it to
+    // its share of that width, less the frame and padding of the one around it
+    const int limit = tableDepth == 0 ? std::max(HtmlWrapWidth, 0) : innerLimit;
+    const int outerLimit = innerLimit;
+    // (shared by the columns: a table in each of two columns gets half).
+    innerLimit = limit > 0 ? std::max((limit - 1 - cols * (1 + 2 * t->Padding)) / std::max(cols, 1),
+                                      kNarrowestTable)
+                           : 0;
+    List* const body = &pCurrentPage->Body;
+    ListLink* const start = body->pWalk;
     Measures m;
     ++tableDepth;
     MeasureCells(file, t, m);
@@ -289,10 +376,40 @@ TextTable* GetTextTable(HtmlFile* file, HtmlElem* elem, int avail) {
 
     elem->pTag = HtmlFitabTag;
     elem->pValue = t;
+    std::vector<int> widths(m.content.begin(), m.content.begin() + cols);
     if (widthText[0] && t->Width)
         for (int c = 0; c < cols; ++c)
             if (m.fixed[static_cast<std::size_t>(c)])
-                m.content[static_cast<std::size_t>(c)] = m.fixed[static_cast<std::size_t>(c)];
+                widths[static_cast<std::size_t>(c)] = m.fixed[static_cast<std::size_t>(c)];
+    const long frame = static_cast<long>(t->Padding) * 2 * cols + cols + 1;
+    if (!t->Width && limit > 0) {
+        long total = frame;
+        for (const int w : widths)
+            total += w;
+        if (total > limit)
+            Narrow(widths, m.least, cols, limit - frame);
+    }
+    bool wrapped = false;
+    for (int c = 0; c < cols; ++c)
+        wrapped =
+            wrapped || widths[static_cast<std::size_t>(c)] < m.content[static_cast<std::size_t>(c)];
+    if (wrapped) {
+        // The cells wrap inside their columns: their rows measured again.
+        const auto end = body->pWalk;
+        body->pWalk = start;
+        Measures again;
+        again.fixed = m.fixed;
+        again.wraps = &widths;
+        ++tableDepth;
+        MeasureCells(file, t, again);
+        --tableDepth;
+        if (again.rowOpen)
+            again.EndRow();
+        body->pWalk = end;
+        m.heights = again.heights;
+    }
+    innerLimit = outerLimit;
+    std::copy(widths.begin(), widths.end(), m.content.begin());
     const int rows = std::min(m.rows, HTML_MAX_TABLE_CELLS);
     if (!t->Width) {
         long width = static_cast<long>(t->Padding) * 2 * cols + cols + 1;
@@ -300,7 +417,8 @@ TextTable* GetTextTable(HtmlFile* file, HtmlElem* elem, int avail) {
             width += m.content[static_cast<std::size_t>(c)];
         t->Width = Clamp(width, INT_MAX / 4);
     }
-    long height = 1L + rows;
+    // Rules between the rows, above and below them, only when they are drawn.
+    long height = t->flBorder ? 1L + rows : 0L;
     for (int r = 0; r < rows; ++r)
         height += m.heights[static_cast<std::size_t>(r)];
     t->Height = Clamp(height, INT_MAX / 4);
@@ -318,44 +436,37 @@ TextTable* GetTextTable(HtmlFile* file, HtmlElem* elem, int avail) {
 }
 
 void DrawTableArea(HtmlFile* /*file*/, TextTable* t) {
-    if (!t || t->Width <= 0 || t->Height <= 0 || t->X < 0 || t->Y < 0)
+    if (!t || t->Width <= 0 || t->Height <= 0 || t->X < 0 || t->Y < 0 || !HtmlImageOpen())
         return;
-    constexpr long W = HTML_LINE_WIDTH;
-    const long base = static_cast<long>(t->Y) * W + t->X;
-    if (!HtmlImageReserve(base + (t->Height - 1) * W + t->Width - 1))
-        return;
-    char* const image = pCurrentPage->pText;
-    const std::size_t width = static_cast<std::size_t>(t->Width);
     if (!t->flBorder) {
-        for (long i = 0; i < t->Height; ++i) {
-            HtmlImageFillGap(base + i * W);
-            std::memset(image + base + i * W, ' ', width);
-        }
+        for (int i = 0; i < t->Height; ++i)
+            HtmlImageFill(t->Y + i, t->X, U' ', t->Width);
         return;
     }
     // The column rules, inside the frame.
-    std::vector<long> rules;
+    std::vector<int> rules;
     long q = 0;
     for (int c = 0; c + 1 < t->Cols; ++c) {
         q += 1 + 2L * t->Padding + t->pColWidths[c];
         if (q > 0 && q < t->Width - 1)
-            rules.push_back(q);
+            rules.push_back(static_cast<int>(q));
     }
-    auto line = [&](long at, char end, char fill, char rule) {
-        HtmlImageFillGap(at);
-        std::memset(image + at, fill, width);
-        image[at] = image[at + t->Width - 1] = end;
-        for (const long r : rules)
-            image[at + r] = rule;
+    auto line = [&](int row, char32_t left, char32_t fill, char32_t rule, char32_t right) {
+        HtmlImageFill(row, t->X, fill, t->Width);
+        HtmlImageFill(row, t->X, left, 1);
+        HtmlImageFill(row, t->X + t->Width - 1, right, 1);
+        for (const int r : rules)
+            HtmlImageFill(row, t->X + r, rule, 1);
     };
-    long p = base;
-    const long last = base + (t->Height - 1) * W; // the bottom line
-    for (int r = 0; r < t->Rows && p < last; ++r) {
-        line(p, '|', '-', '+');
-        p += W;
-        for (int i = 0; i < t->pRowHeights[r] && p < last; ++i, p += W)
-            line(p, '|', ' ', '|');
+    int row = t->Y;
+    const int last = t->Y + t->Height - 1; // the bottom line
+    for (int r = 0; r < t->Rows && row < last; ++r) {
+        line(row, U'|', U'-', U'+', U'|');
+        ++row;
+        for (int i = 0; i < t->pRowHeights[r] && row < last; ++i, ++row)
+            line(row, U'|', U' ', U'|', U'|');
     }
-    line(last, '\'', '-', '+');
-    image[base] = image[base + t->Width - 1] = ',';
+    line(last, U'\'', U'-', U'+', U'\'');
+    HtmlImageFill(t->Y, t->X, U',', 1);
+    HtmlImageFill(t->Y, t->X + t->Width - 1, U',', 1);
 }

@@ -101,6 +101,31 @@ TEST(HelpMenu, LongLabelsAndManyLinks) {
     EXPECT_EQ(r.out, "157 L149 ~e Exit Help 1\n157 127 ~b Back\n");
 }
 
+TEST(HelpMenu, ALinkWrappedOverLinesIsALabelOfOneLine) {
+    static std::string wrapped;
+    wrapped = "<html><body>" + std::string(70, 'x') +
+              " <a href=\"#t\">a link text that wraps</a></body></html>";
+    const ChildResult r = InMenuChild([] {
+        HtmlWrapWidth = 80;
+        if (!HtmlHelp("wrapped.html", wrapped.c_str()))
+            return;
+        TtyHelpBuildMenuItems();
+        std::printf("%s|%s", pCurrentPage->pText, HelpMenuItems[1].pText);
+    });
+    EXPECT_EQ(r.out, std::string(70, 'x') + " <a link\ntext that wraps>\n|a link text that wraps");
+}
+
+TEST(HelpMenu, PagesWrapToTheTerminalUnlessTheProgramSetAWidth) {
+    const ChildResult r = InMenuChild([] {
+        TtyHelpSetWidth(); // the terminal's 80 columns, short of the last
+        std::printf("%d ", HtmlWrapWidth);
+        HtmlWrapWidth = 50;
+        TtyHelpSetWidth();
+        std::printf("%d", HtmlWrapWidth);
+    });
+    EXPECT_EQ(r.out, "79 50");
+}
+
 TEST(HelpMenu, NothingWithoutATitleOrAReadableFile) {
     const ChildResult r = InMenuChild([] {
         TtyHtmlHelp("mem.html", kHelp, nullptr);

@@ -31,11 +31,11 @@ TEST_F(HtmlLayout, TextTitleParagraphsBreaksAndHeadings) {
          "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234\n\n"
          "Hello\n"},
         {"one<p>two", "", "one\n\ntwo\n"},
-        {"one<p>two</p>three", "", "one\n\ntwo\nthree\n"},
+        {"one<p>two</p>three", "", "one\n\ntwo\n\nthree\n"},
         {"one<br>two", "", "one\ntwo\n"},
-        {"<h1>Head</h1>text", "", "\nHead\n\ntext\n"},
-        {"<div>a</div><h6>b</h6>", "", "\na\n\n\nb\n\n"},
-        {"<b>bold</b> <font size=2>small</font><img src=x>!", "", "boldsmall!\n"},
+        {"<h1>Head</h1>text", "", "Head\n\ntext\n"},
+        {"<div>a</div><h6>b</h6>", "", "a\n\nb\n"},
+        {"<b>bold</b> <font size=2>small</font><img src=x>!", "", "bold small!\n"},
         {"<unknown>x</unknown>", "", "x\n"},
     };
     for (const Case& c : cases) {
@@ -46,7 +46,7 @@ TEST_F(HtmlLayout, TextTitleParagraphsBreaksAndHeadings) {
 
 TEST_F(HtmlLayout, OrderedListsNumberTheirItems) {
     EXPECT_EQ(BodyText("Steps:<ol><li>one</li><li>two</ol>done"),
-              "Steps:\n   1. one\n   2. two\ndone\n");
+              "Steps:\n\n   1. one\n   2. two\n\ndone\n");
     HtmlResetState();
     EXPECT_EQ(BodyText("<li>not in a list"), "not in a list\n");
 }
@@ -57,7 +57,7 @@ TEST_F(HtmlLayout, LinksAreMarkedAndKnowTheirOffsets) {
               " <a name=\"here\">anchor</a><br><a href=\"b.html\">B</a></body></html>");
     ASSERT_NE(file, nullptr);
     const HtmlPage* page = Pages(file)[0];
-    EXPECT_EQ(std::string(page->pText), std::string(39, ' ') + "T\n\nGo to <Next>anchor\n<B>\n");
+    EXPECT_EQ(std::string(page->pText), std::string(39, ' ') + "T\n\nGo to <Next> anchor\n<B>\n");
     const auto links = Links(page);
     ASSERT_EQ(links.size(), 3u);
     EXPECT_EQ(LinkText(page, links[0]), "<Next>");
@@ -75,8 +75,12 @@ TEST_F(HtmlLayout, BorderedTableOfTwoCellsIsThreeLines) {
 }
 
 TEST_F(HtmlLayout, TablesWithoutBorderRowsAndLinks) {
-    EXPECT_EQ(BodyText("<table><tr><td>abc</td><td>de</td></tr></table>"),
-              "        \n abc de \n        \n");
+    // Without a frame there are no rule lines between the rows, and blanks at
+    // the ends of lines are not written.
+    EXPECT_EQ(BodyText("<table><tr><td>abc</td><td>de</td></tr><tr><td>f</td></tr></table>x"),
+              " abc de\n f\nx\n");
+    HtmlResetState();
+    EXPECT_EQ(BodyText("<table border=\"0\"><tr><td>a</td></tr></table>"), " a\n");
     HtmlResetState();
     EXPECT_EQ(
         BodyText("<table border><tr><td>a</td><td>bb</td></tr><tr><td>ccc</td><td>d<br>e</td></tr>"
@@ -154,7 +158,7 @@ TEST_F(HtmlLayout, LongRunsKeepLinksAndBreaksRight) {
 }
 
 TEST_F(HtmlLayout, TheImageGrowsForManyBreaksAndTallTables) {
-    EXPECT_EQ(BodyText("top" + Repeat("<p>", 3000) + "bottom"),
+    EXPECT_EQ(BodyText("top" + Repeat("<br>", 6000) + "bottom"),
               "top\n" + std::string(5999, '\n') + "bottom\n");
     HtmlResetState();
     const std::string text =
@@ -199,10 +203,10 @@ TEST_F(HtmlLayout, DeeplyNestedTablesAreLaidOutFlat) {
 }
 
 TEST_F(HtmlLayout, TablesBesideTextKeepTheirLines) {
-    // A table placed after text on a line, and the text placed below it at
-    // the table's column: the columns before them are blanks, not cut off.
+    // A table after text on a line starts a line of its own, its frame
+    // aligned, and the text after it starts the next line.
     EXPECT_EQ(BodyText("ab<table border><tr><td>c</td></tr></table>after"),
-              "ab,-,\n  |c|\n  '-'\n  after\n");
+              "ab\n,-,\n|c|\n'-'\nafter\n");
     HtmlResetState();
     // A table after text in a cell starts one line down; the text after it
     // goes below its bottom line.

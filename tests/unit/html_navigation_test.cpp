@@ -85,9 +85,11 @@ TEST_F(HtmlNavigation, LinksToOtherFilesAndContents) {
     ProcessLink(Link("<Other>"));
     EXPECT_EQ(File(), "other.html");
     EXPECT_EQ(Page(), "start");
-    EXPECT_EQ(HistoryI, 0); // another file records no history
-    EXPECT_EQ(HtmlSetHistory(-1), 0);
-    EXPECT_EQ(Page(), "start");
+    ASSERT_EQ(HistoryI, 1); // Back returns across files
+    EXPECT_EQ(HtmlSetHistory(-1), 1);
+    EXPECT_EQ(File(), "main.html");
+    EXPECT_EQ(Page(), "intro");
+    ProcessLink(Link("<Other>"));
 
     // Back to main (parsed before: reused), then to a target of the other file.
     ProcessLink(Link("<Back to main>"));
@@ -96,7 +98,11 @@ TEST_F(HtmlNavigation, LinksToOtherFilesAndContents) {
     ProcessLink(Link("<Far>"));
     EXPECT_EQ(File(), "other.html");
     EXPECT_EQ(Page(), "far");
-    EXPECT_EQ(HistoryI, 1);
+    EXPECT_EQ(HistoryI, 3);
+    EXPECT_EQ(HtmlSetHistory(-1), 1); // one step back: main, not other's first page
+    EXPECT_EQ(File(), "main.html");
+    EXPECT_EQ(Page(), "intro");
+    ProcessLink(Link("<Far>"));
 
     // Contents: the first page of the first file, the history emptied.
     EXPECT_EQ(HtmlSetHistory(0), 1);
@@ -104,6 +110,38 @@ TEST_F(HtmlNavigation, LinksToOtherFilesAndContents) {
     EXPECT_EQ(Page(), "intro");
     EXPECT_EQ(HistoryI, 0);
     EXPECT_EQ(HtmlSetHistory(0), 0);
+}
+
+TEST_F(HtmlNavigation, ContentsLeadsToTheFileTheHelpStartedWith) {
+    // A second help display in the same process, started at other.html.
+    ASSERT_EQ(HtmlHelp((dir_ / "other.html").c_str(), nullptr), 1);
+    ProcessLink(Link("<Back to main>"));
+    EXPECT_EQ(File(), "main.html");
+    EXPECT_EQ(HtmlSetHistory(0), 1);
+    EXPECT_EQ(File(), "other.html");
+    EXPECT_EQ(Page(), "start");
+}
+
+TEST_F(HtmlNavigation, IdAndNameAnchorsAreTargets) {
+    struct Case {
+        const char* anchor;
+        const char* target;
+    } const cases[] = {
+        {"<a name=\"n1\">x</a>", "n1"},    {"<a name=\"n2\"/>", "n2"},
+        {"<a name=n3 />", "n3"},           {"<a id=\"i1\">x</a>", "i1"},
+        {"<h2 id=\"i2\">Head</h2>", "i2"}, {"<div class=c id='i3'>d</div>", "i3"},
+        {"<span id=i4/>", "i4"},           {"<a href=\"#z\" id=\"i5\">z</a>", "i5"},
+    };
+    for (const Case& c : cases) {
+        HtmlResetState();
+        HtmlFile* const file = Parse(std::string("<html page=\"one\"><body>1</body></html>"
+                                                 "<html page=\"two\"><body>text ") +
+                                     c.anchor + " after<p>more</body></html>");
+        ASSERT_NE(file, nullptr) << c.anchor;
+        GoToTarget(c.target);
+        EXPECT_EQ(Page(), "two") << c.anchor;
+        EXPECT_EQ(HistoryI, 1) << c.anchor;
+    }
 }
 
 TEST_F(HtmlNavigation, AFileReadAgainStillReachesItsTarget) {

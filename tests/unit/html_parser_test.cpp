@@ -41,26 +41,38 @@ TEST_F(HtmlParser, EntityTablesHoldTheLatin1Names) {
 }
 
 TEST_F(HtmlParser, ReferencesAreDecodedAsTheyAreRead) {
+    // Runs of text are UTF-8 inside the viewer.
     struct Case {
         const char* body;
         std::string run;
     } const cases[] = {
         {"&#65;", "A"},
         {"x&#65;y", "xAy"},
-        {"&#x41;z", ""}, // no digits: a NUL byte ends the text
-        {"&#321;", "A"}, // the low eight bits
-        {"&#99999999999999999999;b", std::string(1, '\xff') + "b"},
+        {"&#x41;z&#X6a;", "Azj"}, // hexadecimal
+        {"&#321;", "\xc5\x81"},   // every code point, not its low eight bits
+        {"&#8364;&#x20AC;", "\xe2\x82\xac\xe2\x82\xac"},
+        {"&#128;", "\xe2\x82\xac"},        // 0x80 to 0x9F: the Windows-1252 characters
+        {"&#128512;", "\xf0\x9f\x98\x80"}, // beyond the first plane
+        {"&#0;&#xD800;&#99999999999999999999;b", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"
+                                                 "b"},
+        {"&#;&#x;", "&#;&#x;"}, // no digits: text
         {"&quot;q&QUOT;", "\"q\""},
-        {"&eacute;", "\xe9"},
-        {"&Eacute;", "\xc9"},
-        {"&nbsp;x", "\xa0x"},
-        {"&yuml;", "\xff"},
-        {"a &amp; b", "a &amp; b"}, // not a Latin-1 name: stays as text
-        {"&amp; b", "amp; b"},      // outside a run the "&" is dropped
+        {"&eacute;", "\xc3\xa9"},
+        {"&Eacute;", "\xc3\x89"},
+        {"&nbsp;x", "\xc2\xa0x"},
+        {"&yuml;", "\xc3\xbf"},
+        {"a &amp; b", "a & b"},
+        {"&amp; b", "& b"}, // also at the start of a run
+        {"&lt;expr&gt;", "<expr>"},
+        {"&copy;&euro;&hellip;&rarr;", "\xc2\xa9\xe2\x82\xac\xe2\x80\xa6\xe2\x86\x92"},
+        {"&copy 2026 &ampx", "\xc2\xa9 2026 &x"}, // names that HTML reads without ";"
+        {"&notin;&notit;", "\xe2\x88\x89\xc2\xac"
+                           "it;"},
+        {"x &nGt; y", "x \xe2\x89\xab\xe2\x83\x92 y"}, // two characters
         {"a&verylongnameofentity;", "a&verylongnameofentity;"},
         {"a&EACUTE;", "a&EACUTE;"}, // names are exact
         {"&#65", "A"},              // unterminated at the end
-        {"&#65 x<b>y;</b>", "A"},   // unterminated: ends at the next tag
+        {"&#65 x<b>y;</b>", "A x"}, // unterminated: ends at the first character not a digit
         {"a&", "a&"},
     };
     for (const Case& c : cases) {
@@ -69,20 +81,48 @@ TEST_F(HtmlParser, ReferencesAreDecodedAsTheyAreRead) {
     }
 }
 
+TEST_F(HtmlParser, TheTableOfNamedReferencesIsSortedAndWhole) {
+    ASSERT_EQ(HtmlEntityCount, 2231);
+    for (int i = 1; i < HtmlEntityCount; ++i)
+        EXPECT_LT(std::strcmp(HtmlEntities[i - 1].name, HtmlEntities[i].name), 0) << i;
+    struct Case {
+        const char* text;
+        int length;
+        char32_t first;
+        char32_t second;
+    } const cases[] = {
+        {"amp;", 4, U'&', 0},        {"AMP;", 4, U'&', 0},
+        {"eacute;", 7, 0xE9, 0},     {"euro;", 5, 0x20AC, 0},
+        {"zwnj;", 5, 0x200C, 0},     {"AElig;", 6, 0xC6, 0},
+        {"nGt;", 4, 0x226B, 0x20D2}, {"copyx", 4, 0xA9, 0},
+        {"nosuchname;", 0, 0, 0},    {";", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        char32_t first = 0;
+        char32_t second = 0;
+        EXPECT_EQ(HtmlNamedReference(c.text, &first, &second), c.length) << c.text;
+        EXPECT_EQ(first, c.first) << c.text;
+        EXPECT_EQ(second, c.second) << c.text;
+    }
+}
+
 TEST_F(HtmlParser, WhiteSpaceShrinksToItsFirstCharacter) {
     EXPECT_EQ(FirstRun("Hello \n  world"), "Hello world");
     HtmlResetState();
-    EXPECT_EQ(FirstRun("  \n\tHello\n \tworld  "), "Hello\nworld ");
+    // White space at the start of a run stays too: the words around a tag
+    // stay apart.
+    EXPECT_EQ(FirstRun("  \n\tHello\n \tworld  "), " Hello\nworld ");
     HtmlResetState();
     HtmlFile* const file = Parse("<html><body>one <b>two</b>\n</body></html>");
     ASSERT_NE(file, nullptr);
     const auto elems = Elems(Pages(file)[0]->Body);
-    ASSERT_EQ(elems.size(), 4u);
+    ASSERT_EQ(elems.size(), 5u);
     EXPECT_STREQ(static_cast<char*>(elems[0]->pValue), "one ");
     EXPECT_EQ(elems[0]->Len, 4);
     EXPECT_STREQ(elems[1]->pTag, "b");
     EXPECT_STREQ(static_cast<char*>(elems[2]->pValue), "two");
     EXPECT_STREQ(elems[3]->pTag, "/b");
+    EXPECT_STREQ(static_cast<char*>(elems[4]->pValue), "\n");
 }
 
 TEST_F(HtmlParser, TagsKeepTheirAttributeText) {
@@ -153,9 +193,9 @@ TEST_F(HtmlParser, MalformedInputEndsCleanly) {
         {"", nullptr},
         {"no tags at all", nullptr},
         {"<html", nullptr},
-        {"<html><body>text <b", "text \n"}, // a tag without ">"
-        {"<html><body>text &#6", ""},       // a reference at the end: the run is open
-        {"<html><body>open body", ""},      // missing end tag: the run is not kept
+        {"<html><body>text <b", "text\n"}, // a tag without ">"
+        {"<html><body>text &#6", ""},      // a reference at the end: the run is open
+        {"<html><body>open body", ""},     // missing end tag: the run is not kept
         {"<html><body>a</b></html>", "a\n"},
         {"<html><head><title>T", ""}, // head without its end
         {"<html page=\"unterminated><body>x</body>", "x\n"},
