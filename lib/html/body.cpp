@@ -8,7 +8,7 @@
 // belong where they stand (a row or cell outside a table, cells beyond what
 // was measured) are passed over, so malformed tables never write outside the
 // frame they were measured for.
-#include "html_private.h"
+#include "html/html_private.h"
 
 #include <zorvo/utils.h>
 

@@ -6,7 +6,7 @@
 // Inside the viewer all text is UTF-8 and every character is whole: bytes
 // that are not valid in the file's character set become the characters that
 // Windows-1252 gives them, so nothing later cuts a character in half.
-#include "html_private.h"
+#include "html/html_private.h"
 
 #include <zorvo/NlsUtils.h>
 

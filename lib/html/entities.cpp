@@ -3,7 +3,7 @@
 // The parser decodes every name of the full table (HtmlEntities, made from
 // entities.txt); these are the Latin-1 part of it in the keyword form of the
 // library, for code that looks names up with FindToken.
-#include "html_private.h"
+#include "html/html_private.h"
 
 // Item n (from 1) is the name of the code 159 + n, with its ";".
 const char HTMLKeys[] = ","

@@ -5,7 +5,7 @@
 // Files stay in aFile for the life of the process. A file is entered only
 // when it has a page; the table holds HTML_MAX_FILES files, and a file beyond
 // them is refused like one that cannot be read.
-#include "html_private.h"
+#include "html/html_private.h"
 
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>

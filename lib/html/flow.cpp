@@ -5,7 +5,7 @@
 // Line breaks are owed, not made at once: a block tag asks for its lines and
 // the next text pays them, so a page or a cell neither begins nor ends with
 // empty lines, and two blocks in a row leave one empty line between them.
-#include "html_private.h"
+#include "html/html_private.h"
 
 #include <zorvo/utils.h>
 

@@ -8,7 +8,7 @@
 // or non-Latin text. Its lines grow as they are written; the compaction
 // turns each into one line of the page text and every image position
 // into an offset of that text.
-#include "html_private.h"
+#include "html/html_private.h"
 
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>

@@ -6,7 +6,7 @@
 // position it left in History (100 entries; a full history records nothing),
 // so Back returns across files; Contents leads to the first page of the file
 // the help display started with.
-#include "html_private.h"
+#include "html/html_private.h"
 
 #include <zorvo/utils.h>
 

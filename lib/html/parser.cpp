@@ -6,7 +6,7 @@
 // position that trails the reading, so it never overtakes what is still to
 // be read, and every element points into those bytes. Malformed input ends
 // cleanly at the NUL after the content.
-#include "html_private.h"
+#include "html/html_private.h"
 
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>

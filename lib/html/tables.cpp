@@ -8,7 +8,7 @@
 // HTML_MAX_TABLE_DEPTH are laid out flat: their structure tags are passed
 // over and their texts stand in the enclosing cell. A row whose end tag is
 // missing ends at the next row or at the table's end.
-#include "html_private.h"
+#include "html/html_private.h"
 
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>
