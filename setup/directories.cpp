@@ -42,7 +42,7 @@ void MovePreviousInstallation() {
     SysCmd(CMD_MV, SYSCMD_FATAL, "-f %s/%s/%s %s/%s", current, SETUP_MAKER, SETUP_PRODUCT, target,
            SETUP_MAKER);
     // The record moved with the installation; the new maker directory joins it.
-    RecordPath(makerDir, makerKept);
+    RecordPath(makerDir, makerKept, true);
     PutMem(makerDir);
 
     // The package stays reachable as /usr/Zorvo/qvxx.
@@ -51,7 +51,7 @@ void MovePreviousInstallation() {
         SysCmd(CMD_RM, SYSCMD_WARN, "%s", usrAppDir);
         SysCmd(CMD_LN, SYSCMD_FATAL, "-s %s/%s/%s %s", target, SETUP_MAKER, SETUP_PRODUCT,
                usrAppDir);
-        RecordPath(usrAppDir, false);
+        RecordPath(usrAppDir, false, true);
     }
     PutMem(usrAppDir);
 }
@@ -63,22 +63,22 @@ void createInstallationDirectories(const char* target) {
     const bool makerKept = StandsThere(maker);
     if (std::strcmp(target, "/usr") == 0) {
         CreateFile(pAppDir, nullptr, "755", nullptr, nullptr);
-        RecordPath(maker, makerKept);
+        RecordPath(maker, makerKept, true);
         return;
     }
     char* const app = SaveStr("%s/%s/%s", target, SETUP_MAKER, SETUP_PRODUCT);
     CreateFile(app, nullptr, "775", nullptr, nullptr);
     PutMem(app);
-    RecordPath(maker, makerKept);
+    RecordPath(maker, makerKept, true);
     char* const usrMaker = SaveStr("%s/%s", "/usr", SETUP_MAKER);
     const bool usrMakerKept = GetFileType(usrMaker) != FILETYPE_NONE;
     if (!usrMakerKept)
         CreateFile(usrMaker, nullptr, "775", nullptr, nullptr);
-    RecordPath(usrMaker, usrMakerKept);
+    RecordPath(usrMaker, usrMakerKept, true);
     PutMem(usrMaker);
     SysCmd(CMD_LN, SYSCMD_FATAL, "-s %s/%s/%s %s/%s/%s", target, SETUP_MAKER, SETUP_PRODUCT, "/usr",
            SETUP_MAKER, SETUP_PRODUCT);
-    RecordPath(std::string("/usr/") + SETUP_MAKER + "/" + SETUP_PRODUCT, false);
+    RecordPath(std::string("/usr/") + SETUP_MAKER + "/" + SETUP_PRODUCT, false, true);
 }
 
 void createSpoolDirectories(const char* spool) {
@@ -87,7 +87,7 @@ void createSpoolDirectories(const char* spool) {
     const bool kept[] = {StandsThere(spool), StandsThere(queue), StandsThere(download)};
     CreateFile(spool, nullptr, "775", nullptr, nullptr);
     CreateFile(download.c_str(), nullptr, "777", nullptr, nullptr);
-    RecordPath(spool, kept[0]);
-    RecordPath(queue, kept[1]);
-    RecordPath(download, kept[2]);
+    RecordPath(spool, kept[0], true);
+    RecordPath(queue, kept[1], true);
+    RecordPath(download, kept[2], true);
 }

@@ -22,6 +22,7 @@ namespace {
 
 SetupOutcome outcome = SetupOutcome::Running;
 int foreignCount = 0;
+bool nothingChanged = false;
 
 int RefusalText(SetupOutcome o) {
     switch (o) {
@@ -59,6 +60,8 @@ void AtEnd(int status, void*) {
         if (outcome == SetupOutcome::Installed && TakenOver() > 0)
             SetupSay(SETUP_TEXT_SUMMARY_TAKEN_OVER, pAppDir, run.Warnings, TakenOver(),
                      log.c_str());
+        else if (outcome == SetupOutcome::Installed && nothingChanged)
+            SetupSay(SETUP_TEXT_SUMMARY_UNCHANGED, pAppDir, run.Warnings, log.c_str());
         else if (outcome == SetupOutcome::Installed)
             SetupSay(SETUP_TEXT_SUMMARY, pAppDir, run.Warnings, log.c_str());
         else if (outcome == SetupOutcome::StoppedForPrograms)
@@ -80,6 +83,10 @@ void StartSetupOutput() {
 
 void SetForeignCount(int count) {
     foreignCount = count;
+}
+
+void SetNothingChanged() {
+    nothingChanged = true;
 }
 
 void SetSetupOutcome(SetupOutcome o) {

@@ -20,6 +20,8 @@ enum class SetupOutcome {
 void StartSetupOutput();
 // The number of foreign paths a ForeignFiles refusal names.
 void SetForeignCount(int count);
+// The installation found nothing to change (the same package again).
+void SetNothingChanged();
 // Records why the run ends; the first reason holds.
 void SetSetupOutcome(SetupOutcome outcome);
 // Ends the run with status, for the reason outcome (unless an earlier reason

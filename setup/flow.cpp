@@ -77,8 +77,11 @@ void RunInstallation() {
     if (!quit)
         installFromSite(pZorvoInstallDir);
     ZorvoClean(pZorvoInstallDir);
+    bool unchanged = false;
     if (!quit)
-        FinishRecord();
+        FinishRecord(&unchanged);
+    if (unchanged)
+        SetNothingChanged();
     EndRun(SetupOutcome::Installed, 0); // unless a refusal came first
 }
 

@@ -230,4 +230,6 @@ const char* const NLS_ENGLISH[NLS_SETUP_TEXTS] = {
     "(--force-overwrite takes them over). Run log: %s\n",
     // 94
     "Installed in %s: %d warning(s), %d path(s) of others taken over, in the run log %s\n",
+    // 95
+    "Installed in %s again: the same package, nothing changed; %d warning(s) in the run log %s\n",
 };

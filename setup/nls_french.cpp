@@ -238,5 +238,7 @@ const char* const NLS_FRENCH[NLS_SETUP_TEXTS] = {
     "Rien n\'a \xe9t\xe9 install\xe9 : %d chemin(s) que le paquet remplacerait ne sont pas au paquet (--force-overwrite les reprend). Journal : %s\n",
     // 94
     "Install\xe9 dans %s : %d avertissement(s), %d chemin(s) d\'autrui repris, dans le journal %s\n",
+    // 95
+    "Install\xe9 \xe0 nouveau dans %s : le m\xeame paquet, rien n\'a chang\xe9 ; %d avertissement(s) dans le journal %s\n",
 };
 // clang-format on

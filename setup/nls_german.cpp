@@ -241,5 +241,7 @@ const char* const NLS_GERMAN[NLS_SETUP_TEXTS] = {
     "Nichts wurde installiert: %d Pfad(e), die das Paket ersetzen w\xfcrde, geh\xf6ren nicht zum Paket (--force-overwrite \xfc" "bernimmt sie). Protokoll: %s\n",
     // 94
     "Installiert in %s: %d Warnung(en), %d fremde(r) Pfad(e) \xfc" "bernommen, im Protokoll %s\n",
+    // 95
+    "Erneut in %s installiert: dasselbe Paket, nichts hat sich ge\xe4ndert; %d Warnung(en) im Protokoll %s\n",
 };
 // clang-format on

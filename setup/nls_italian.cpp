@@ -236,5 +236,7 @@ const char* const NLS_ITALIAN[NLS_SETUP_TEXTS] = {
     "Non \xe8 stato installato nulla: %d percorso/i che il pacchetto sostituirebbe non sono del pacchetto (--force-overwrite li prende in carico). Registro: %s\n",
     // 94
     "Installato in %s: %d avviso/i, %d percorso/i altrui presi in carico, nel registro %s\n",
+    // 95
+    "Installato di nuovo in %s: lo stesso pacchetto, nulla \xe8 cambiato; %d avviso/i nel registro %s\n",
 };
 // clang-format on

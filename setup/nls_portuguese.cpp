@@ -241,5 +241,7 @@ const char* const NLS_PORTUGUESE[NLS_SETUP_TEXTS] = {
     "Nada foi instalado: %d caminho(s) que o pacote substituiria n\xe3o s\xe3o do pacote (--force-overwrite os assume). Registro: %s\n",
     // 94
     "Instalado em %s: %d aviso(s), %d caminho(s) de outros assumido(s), no registro %s\n",
+    // 95
+    "Instalado de novo em %s: o mesmo pacote, nada mudou; %d aviso(s) no registro %s\n",
 };
 // clang-format on

@@ -236,5 +236,7 @@ const char* const NLS_SPANISH[NLS_SETUP_TEXTS] = {
     "No se instal\xf3 nada: %d ruta(s) que el paquete reemplazar\xed" "a no son del paquete (--force-overwrite se las apropia). Registro: %s\n",
     // 94
     "Instalado en %s: %d aviso(s), %d ruta(s) ajenas apropiadas, en el registro %s\n",
+    // 95
+    "Instalado de nuevo en %s: el mismo paquete, nada cambi\xf3; %d aviso(s) en el registro %s\n",
 };
 // clang-format on

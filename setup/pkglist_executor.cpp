@@ -169,6 +169,7 @@ void Apply(const PkgPair& pair, const std::string& file, int line) {
         break;
     case PkgAttribute::Name:
         SysCmd(CMD_MV, SYSCMD_FATAL, "%s/%s %s/%s", a, f, a, v);
+        NoteWritten(std::string(a) + "/" + pair.value);
         break;
     case PkgAttribute::Sed:
         EditWithSed(pair.value, file);
@@ -261,6 +262,13 @@ private:
 // "c F" and "dir F": the file or the tree W/pkg/F into A. A directory A/F
 // that is there already (an earlier installation's) keeps its attributes.
 Next CopyIntoApp(int entry, const std::string& f, const char* pkg) {
+    const std::string source = std::string(pZorvoInstallDir) + "/" + pkg + "/" + f;
+    const std::string dest =
+        std::string(pAppDir) + "/" + std::filesystem::path(f).filename().string();
+    if (entry == CMD_CP_TREE)
+        NoteWrittenTree(source, dest);
+    else
+        NoteWritten(dest);
     const std::optional<KeptDirectory> kept =
         entry == CMD_CP_TREE
             ? std::make_optional<KeptDirectory>(std::string(pAppDir) + "/" +
@@ -294,6 +302,7 @@ Next CopyTreeTo(const std::string& f, const std::string& to, const char* pkg) {
 
 // "t F": A/F made or touched.
 Next Touch(const std::string& f) {
+    NoteWritten(std::string(pAppDir) + "/" + f);
     if (SysCmd(CMD_TOUCH, SYSCMD_WARN, "%s/%s", pAppDir, f.c_str()) != 0)
         FatalWhenFull(pAppDir);
     return Next::Attributes;
@@ -301,13 +310,19 @@ Next Touch(const std::string& f) {
 
 // "m F" and "s F": the attributes only when A/F exists.
 Next IfPresent(const std::string& f) {
-    return FindFile(pAppDir, f.c_str()) ? Next::Attributes : Next::EndOfLine;
+    if (!FindFile(pAppDir, f.c_str()))
+        return Next::EndOfLine;
+    NoteWritten(std::string(pAppDir) + "/" + f);
+    return Next::Attributes;
 }
 
 // "newdir F": A/F made with its missing parents when it is no directory; a
 // failure is a warning, and the attributes then stay undone.
 Next MakeDirectory(const std::string& f) {
     const char* const a = pAppDir;
+    // The directory and the parents mkdir makes with it.
+    for (std::filesystem::path p = f; !p.empty(); p = p.parent_path())
+        NoteWritten(std::string(a) + "/" + p.string());
     if (IsDirectory(std::string(a) + "/" + f))
         return Next::EndOfLine;
     if (SysCmd(CMD_MKDIR, SYSCMD_WARN, "%s/%s", a, f.c_str()) != 0) {

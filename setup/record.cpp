@@ -21,8 +21,10 @@
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <iterator>
 #include <map>
 #include <pwd.h>
+#include <set>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -123,8 +125,47 @@ std::string RecordFile(const std::string& app) {
     return app + "/" + kRecordName;
 }
 
+constexpr std::pair<RecordOrigin, std::string_view> kOrigins[] = {
+    {RecordOrigin::New, "new"},
+    {RecordOrigin::Base, "base"},
+    {RecordOrigin::Data, "data"},
+    {RecordOrigin::Kept, "kept"},
+};
+
+std::string OriginName(RecordOrigin origin) {
+    for (const auto& [o, name] : kOrigins)
+        if (o == origin)
+            return std::string(name);
+    return "new";
+}
+
+bool OriginOf(std::string_view name, RecordOrigin& origin) {
+    for (const auto& [o, n] : kOrigins)
+        if (n == name) {
+            origin = o;
+            return true;
+        }
+    return false;
+}
+
+// What this installation wrote: by its package list, and by the installer
+// itself (absolute paths).
+std::set<std::string> gWritten, gBase;
+
 // --- Notes of the running installation ------------------------------------
 std::vector<RecordEntry> gPending; // noted before the application directory stood
+long gEarlierSize = -1;            // the record's size before this run first appended to it
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t feed = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, feed - at));
+        at = feed + 1;
+    }
+    return lines;
+}
 
 void AppendPending() {
     if (gPending.empty() || !pAppDir || !StandsThere(pAppDir))
@@ -138,7 +179,10 @@ void AppendPending() {
     }
     struct stat st;
     std::string text;
-    if (fstat(fd, &st) == 0 && st.st_size == 0)
+    const bool known = fstat(fd, &st) == 0;
+    if (gEarlierSize < 0 && known)
+        gEarlierSize = static_cast<long>(st.st_size);
+    if (known && st.st_size == 0)
         text = std::string(kRecordHeader) + "\n";
     for (const RecordEntry& e : gPending)
         text += FormatRecordEntry(e) + "\n";
@@ -211,7 +255,7 @@ std::string FormatRecordEntry(const RecordEntry& e) {
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(e.mode & 07777));
     std::string line = std::string(1, e.type) + " " + mode + " " + Escape(e.owner) + " " +
                        Escape(e.group) + " " + std::to_string(e.size) + " " +
-                       (e.sha256.empty() ? "-" : e.sha256) + " " + (e.kept ? "kept" : "new") + " " +
+                       (e.sha256.empty() ? "-" : e.sha256) + " " + OriginName(e.origin) + " " +
                        Escape(e.path);
     if (e.type == 'l')
         line += " " + Escape(e.target);
@@ -233,9 +277,8 @@ bool ParseRecordEntry(const std::string& line, RecordEntry& e) {
     if (mode.empty() || *end)
         return false;
     e.size = std::strtoll(size.c_str(), &end, 10);
-    if (size.empty() || *end || (f[6] != "kept" && f[6] != "new"))
+    if (size.empty() || *end || !OriginOf(f[6], e.origin))
         return false;
-    e.kept = f[6] == "kept";
     e.sha256 = f[5] == "-" ? "" : std::string(f[5]);
     return Unescape(f[2], e.owner) && Unescape(f[3], e.group) && Unescape(f[7], e.path) &&
            !e.path.empty() && (e.type != 'l' || Unescape(f[8], e.target));
@@ -279,11 +322,12 @@ bool StandsThere(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-void RecordPath(const std::string& path, bool kept) {
+void RecordPath(const std::string& path, bool kept, bool base) {
     RecordEntry e;
     if (!DescribePath(path, e))
         return;
-    e.kept = kept;
+    e.origin = kept ? RecordOrigin::Kept : base ? RecordOrigin::Base : RecordOrigin::New;
+    (base ? gBase : gWritten).insert(path);
     e.path = pAppDir ? Relative(pAppDir, path) : path;
     gPending.push_back(e);
     AppendPending();
@@ -302,6 +346,19 @@ void RecordCopy(const std::string& source, const std::string& dest, bool kept,
     }
 }
 
+void NoteWritten(const std::string& path) {
+    gWritten.insert(path);
+}
+
+void NoteWrittenTree(const std::string& source, const std::string& dest) {
+    for (const std::string& p : TreePaths(source))
+        gWritten.insert(p == source ? dest : dest + p.substr(source.size()));
+}
+
+void NoteBase(const std::string& path) {
+    gBase.insert(path);
+}
+
 std::vector<std::string> StandingBelow(const std::string& source, const std::string& dest) {
     std::vector<std::string> standing;
     for (const std::string& p : TreePaths(source)) {
@@ -314,38 +371,111 @@ std::vector<std::string> StandingBelow(const std::string& source, const std::str
     return standing;
 }
 
-void FinishRecord() {
+namespace {
+
+// Removes what an earlier installation's package list made that this one
+// did not write: files and links unless changed since (they stay, as the
+// package's programs' data), then directories that are empty. Returns the
+// number removed.
+int RemoveLeftovers(const std::string& app, const std::vector<RecordEntry>& earlier) {
+    std::vector<std::pair<std::string, RecordEntry>> gone;
+    for (const RecordEntry& e : earlier) {
+        const std::string path = Resolve(app, e.path);
+        if (e.origin == RecordOrigin::New && !gWritten.contains(path) && !gBase.contains(path))
+            gone.emplace_back(path, e);
+    }
+    std::sort(gone.begin(), gone.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    int removed = 0;
+    for (const auto& [path, want] : gone) {
+        RecordEntry have;
+        if (!DescribePath(path, have) || have.type != want.type)
+            continue;
+        int done = -1;
+        if (have.type == 'd')
+            done = rmdir(path.c_str());
+        else if (have.type == 'l' ? have.target == want.target : have.sha256 == want.sha256)
+            done = unlink(path.c_str());
+        if (done == 0) {
+            PutLogMsg("removed %s: the package no longer installs it\n", path.c_str());
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+} // namespace
+
+int FinishRecord(bool* unchanged) {
+    if (unchanged)
+        *unchanged = false;
     if (!pAppDir || !StandsThere(pAppDir))
-        return;
+        return 0;
     AppendPending();
     const std::string app = pAppDir;
-    // Outside the application directory: what this and earlier
-    // installations noted (the earliest note of a path tells whether it
-    // stood there before), as it stands now.
-    std::vector<RecordEntry> noted;
+    const std::string file = RecordFile(app);
+    std::ifstream was(file, std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(was)), std::istreambuf_iterator<char>());
+    was.close();
+    // The earlier installation's own record is the file's first part (all of
+    // it when this run appended nothing); this run's notes follow it.
+    const std::string before =
+        gEarlierSize < 0 ? all : all.substr(0, static_cast<std::size_t>(gEarlierSize));
+    std::vector<RecordEntry> noted, earlier;
     ReadRecord(app, noted);
-    std::map<std::string, bool> outside;
+    for (const std::string& line : Lines(before)) {
+        RecordEntry e;
+        if (ParseRecordEntry(line, e))
+            earlier.push_back(e);
+    }
+    const int removed = RemoveLeftovers(app, earlier);
+
+    // Outside the application directory: what this and earlier
+    // installations noted (the earliest note of a path tells who made it),
+    // as it stands now.
+    std::map<std::string, RecordOrigin> outside;
     for (const RecordEntry& e : noted)
         if (e.path != kApp && !e.path.starts_with("A/"))
-            outside.emplace(e.path, e.kept);
+            outside.emplace(e.path, e.origin);
+    std::map<std::string, RecordOrigin> inside;
+    for (const RecordEntry& e : noted)
+        if (e.path == kApp || e.path.starts_with("A/"))
+            inside.emplace(Resolve(app, e.path), e.origin);
 
     std::string text = std::string(kRecordHeader) + "\n";
     for (const std::string& p : TreePaths(app)) {
         RecordEntry e;
-        if (p == RecordFile(app) || !DescribePath(p, e))
+        if (p == file || !DescribePath(p, e))
             continue;
         e.path = Relative(app, p);
+        const auto known = inside.find(p);
+        e.origin = p == app || gBase.contains(p) ? RecordOrigin::Base
+                   : gWritten.contains(p)        ? RecordOrigin::New
+                   : known != inside.end() && known->second != RecordOrigin::New
+                       ? known->second
+                       : RecordOrigin::Data;
         text += FormatRecordEntry(e) + "\n";
     }
-    for (const auto& [path, kept] : outside) {
+    for (const auto& [path, origin] : outside) {
         RecordEntry e;
         if (!DescribePath(path, e))
             continue;
-        e.kept = kept;
+        e.origin = origin;
         e.path = path;
         text += FormatRecordEntry(e) + "\n";
     }
-    const std::string file = RecordFile(app);
+    // What the package's programs wrote changes from run to run.
+    const auto lasting = [](const std::string& record) {
+        std::string kept;
+        for (const std::string& line : Lines(record)) {
+            RecordEntry e;
+            if (!ParseRecordEntry(line, e) || e.origin != RecordOrigin::Data)
+                kept += line + "\n";
+        }
+        return kept;
+    };
+    if (unchanged)
+        *unchanged = removed == 0 && lasting(text) == lasting(before);
     const std::string work = file + ".new";
     const int fd = safewrite::CreateWork(file.c_str(), work.c_str(), 0644, true);
     const bool done = fd >= 0 &&
@@ -358,6 +488,7 @@ void FinishRecord() {
         PutLogMsg("%s: cannot write the installation record %s: %s\n", common_036, file.c_str(),
                   std::strerror(err));
     }
+    return removed;
 }
 
 int ListInstallation(const char* target) {
@@ -384,6 +515,8 @@ int VerifyInstallation(const char* target) {
             status = 1;
             continue;
         }
+        if (want.origin == RecordOrigin::Data)
+            continue; // the package's programs change their own files
         const std::vector<std::string> what = Differences(want, have);
         if (what.empty())
             continue;
@@ -425,7 +558,7 @@ int UninstallInstallation(const char* target) {
     int removed = 0;
     int status = 0;
     for (const auto& [path, want] : order) {
-        if (want.kept)
+        if (want.origin == RecordOrigin::Kept)
             continue; // it stood there before the installation
         RecordEntry have;
         if (!DescribePath(path, have))
@@ -441,7 +574,8 @@ int UninstallInstallation(const char* target) {
                 SetupSay(SETUP_TEXT_UNINSTALL_LEFT, path.c_str());
                 continue;
             }
-        } else if (have.type == 'f' && (have.size != want.size || have.sha256 != want.sha256)) {
+        } else if (have.type == 'f' && want.origin != RecordOrigin::Data &&
+                   (have.size != want.size || have.sha256 != want.sha256)) {
             const std::string save = path + ".save";
             done = rename(path.c_str(), save.c_str());
             if (done == 0) {

@@ -15,6 +15,15 @@
 inline constexpr const char* kRecordName = ".qv_record";
 inline constexpr const char* kRecordHeader = "# Zorvo qvxx installation record 1";
 
+// Who made an entry: the package list (new), the installer itself (base:
+// the application directory, the maker's directories, the /usr link, the
+// spool directories, the scripts it writes), the package's programs while
+// they ran (data, inside the application directory only), or nobody: it
+// stood there before (kept). An upgrade removes what an earlier package
+// list made and the new one no longer makes; --uninstall removes all but
+// kept entries.
+enum class RecordOrigin { New, Base, Data, Kept };
+
 struct RecordEntry {
     char type = 'f';    // f file, d directory, l symbolic link
     mode_t mode = 0;    // permission bits, set-id bits included
@@ -22,7 +31,7 @@ struct RecordEntry {
     std::string group;  // group name, likewise
     long long size = 0; // of a file; 0 otherwise
     std::string sha256; // of a file; empty otherwise
-    bool kept = false;  // it stood there before the installation (a directory)
+    RecordOrigin origin = RecordOrigin::New;
     std::string path;   // "A/..." inside the application directory, else absolute
     std::string target; // of a link
 };
@@ -44,9 +53,16 @@ bool DescribePath(const std::string& path, RecordEntry& entry);
 // the installation makes it.
 bool StandsThere(const std::string& path);
 // Notes path (outside the application directory), made by the installation
-// or taken over (kept: it stood there before): appended to the record at
-// once when the application directory exists, else as soon as it does.
-void RecordPath(const std::string& path, bool kept);
+// or taken over (kept: it stood there before; base: the installer's own):
+// appended to the record at once when the application directory exists,
+// else as soon as it does.
+void RecordPath(const std::string& path, bool kept, bool base = false);
+// Notes what this installation's package list wrote inside the application
+// directory: path, or the copy at dest of the tree at source; and what the
+// installer itself wrote there.
+void NoteWritten(const std::string& path);
+void NoteWrittenTree(const std::string& source, const std::string& dest);
+void NoteBase(const std::string& path);
 // The same for the copy at dest of the tree at source: dest and every entry
 // of the source tree below it; kept tells whether dest stood there before,
 // keptNames which paths below it (relative) did.
@@ -55,10 +71,15 @@ void RecordCopy(const std::string& source, const std::string& dest, bool kept,
 // The paths relative to dest of the tree at source that already stand below
 // dest: the entries a copy of source into dest takes over rather than makes.
 std::vector<std::string> StandingBelow(const std::string& source, const std::string& dest);
-// At the end of an installation: the record written afresh (safely) from
-// what stands on disk: the whole application directory and every path noted
-// by this installation or an earlier one that still stands.
-void FinishRecord();
+// At the end of an installation: what an earlier package list made and this
+// one no longer makes is removed (a file changed since it was installed is
+// kept; a directory only when empty), then the record is written afresh
+// (safely) from what stands on disk: the whole application directory and
+// every path noted by this installation or an earlier one that still stands.
+// Returns how many entries were removed; *unchanged tells whether the
+// record is what the earlier installation's was (a reinstallation of the
+// same package).
+int FinishRecord(bool* unchanged = nullptr);
 
 // setup --list, --verify, --uninstall [TARGET]: the installation below
 // TARGET (default: where the package is installed, else /usr). The exit

@@ -61,12 +61,14 @@ int WriteScript(const char* path, int level, const char* shell, const char* tmpl
 } // namespace
 
 int generateZorvoPrintqvxxScript(const char* path, const char* shell, const char* tmpl) {
+    NoteBase(path);
     return WriteScript(path, 1, shell, tmpl, pAppDir, kProduct, kBsdLog, kBsdLog, kProduct,
                        kProduct);
 }
 
 int generateZorvoQVSFScript(const char* path, const char* shell, const char* tmpl,
                             const char* spoolQueueDir) {
+    NoteBase(path);
     return WriteScript(path, 1, shell, tmpl, pAppDir, spoolQueueDir);
 }
 
@@ -84,6 +86,7 @@ void createPrintingSubsystemFile(const char* appDir) {
         content = " CUPS "; // CUPS wins over LPRng
     char* const path = SaveStr("%s/.qv_cfg", appDir);
     CreateTextFile(path, "wt", 0644, "%s", content);
+    NoteBase(path);
     PutMem(path);
 }
 
@@ -102,6 +105,6 @@ void createQueueScripts(const char* spool) {
     if (SniffLprng() && FindFile(kPrintconfUtil, "") && !FindFile(kPrintconfUtil, kPrintScript)) {
         SysCmd(CMD_LN, SYSCMD_WARN, "-s %s/%s/%s/%s %s/%s", pTargetInstallDir, SETUP_MAKER,
                SETUP_PRODUCT, kPrintScript, kPrintconfUtil, kPrintScript);
-        RecordPath(std::string(kPrintconfUtil) + "/" + kPrintScript, false);
+        RecordPath(std::string(kPrintconfUtil) + "/" + kPrintScript, false, true);
     }
 }

@@ -738,7 +738,52 @@ TEST_F(InstallRun, ForeignFilesAreNeverReplacedUnlessTakenOver) {
     EXPECT_NE(ReadFileText("/usr/bin/qvqadmin"), "the administrator's own\n");
     EXPECT_EQ(RunSetup({"--verify"}).out, "") << "taken over and recorded";
     // From now on they are the package's: a second run replaces them quietly.
-    EXPECT_TRUE(RunSetup({}, kYes).out.ends_with(Summary(0)));
+    EXPECT_TRUE(RunSetup({}, kYes).out.ends_with(
+        SetupText(SETUP_TEXT_SUMMARY_UNCHANGED, "/usr/Zorvo/qvxx", 0, kLog.c_str())));
+}
+
+// An upgrade removes what the earlier package installed and the new one no
+// longer does, but keeps what the administrator changed and what the
+// package's programs wrote; the record is then that of the new version.
+TEST_F(InstallRun, AnUpgradeRemovesWhatTheNewPackageNoLongerInstalls) {
+    const std::string app = "/usr/Zorvo/qvxx";
+    const std::string extra = "c gone.conf\nc changed.conf\nc tool bat zv-tool\n";
+    WriteFileText(kTree + "/pkg/pkg.list", ReadFileText(kTree + "/pkg/pkg.list") + extra);
+    WriteFileText(kTree + "/pkg/lib/old.txt", "old\n");
+    WriteFileText(kTree + "/pkg/gone.conf", "gone\n");
+    WriteFileText(kTree + "/pkg/changed.conf", "v1\n");
+    WriteFileText(kTree + "/pkg/tool", "#!/bin/sh\n", 0755);
+    BuildSite();
+    ASSERT_EQ(RunSetup({}).status, 0);
+    ASSERT_TRUE(fs::exists("/usr/bin/zv-tool"));
+    WriteFileText(app + "/changed.conf", "the administrator's\n");
+    WriteFileText(app + "/lib/runtime.dat", "the programs' own\n");
+
+    WritePackage("v2"); // without old.txt, the three files and the launcher
+    BuildSite();
+    const ChildResult r = RunSetup({});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.out.ends_with(Summary(0))) << r.out;
+    for (const std::string& gone :
+         {app + "/lib/old.txt", app + "/gone.conf", app + "/tool", std::string("/usr/bin/zv-tool")})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(gone))) << gone;
+    EXPECT_EQ(ReadFileText(app + "/changed.conf"), "the administrator's\n");
+    EXPECT_EQ(ReadFileText(app + "/lib/runtime.dat"), "the programs' own\n");
+    EXPECT_EQ(ReadFileText(app + "/lib/data.txt"), "v2\n");
+    const std::string log = ReadFileText(kLog);
+    for (const std::string& gone : {app + "/gone.conf", std::string("/usr/bin/zv-tool")})
+        EXPECT_NE(log.find("\nremoved " + gone + ": the package no longer installs it\n"),
+                  std::string::npos)
+            << log;
+    const ChildResult verify = RunSetup({"--verify"});
+    EXPECT_EQ(verify.status, 0) << verify.out;
+
+    // The same package again: nothing to change, and the summary says so.
+    const ChildResult again = RunSetup({});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_TRUE(
+        again.out.ends_with(SetupText(SETUP_TEXT_SUMMARY_UNCHANGED, app.c_str(), 0, kLog.c_str())))
+        << again.out;
 }
 
 TEST_F(InstallRun, TheDemoInstalledTwiceIsAFreshInstallation) {
@@ -751,7 +796,10 @@ TEST_F(InstallRun, TheDemoInstalledTwiceIsAFreshInstallation) {
 
     r = RunSetup({}, kYes);
     EXPECT_EQ(r.status, 0) << r.out << ReadFileText(kLog);
-    EXPECT_TRUE(r.out.ends_with("\n" + Summary(0))) << r.out;
+    // The same package again: the summary says that nothing changed.
+    EXPECT_TRUE(r.out.ends_with(
+        "\n" + SetupText(SETUP_TEXT_SUMMARY_UNCHANGED, "/usr/Zorvo/qvxx", 0, kLog.c_str())))
+        << r.out;
     EXPECT_EQ(Snapshot(), fresh);
     EXPECT_FALSE(fs::exists("/usr/share/doc/zorvo-qvxx/doc")) << "no copy nested in the tree";
     // The link of the first run is replaced: removed, then made as listed.

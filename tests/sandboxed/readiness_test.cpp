@@ -205,7 +205,7 @@ TEST_F(Readiness, TargetUsrMakesOnlyTheApplicationDirectory) {
     for (const auto& e : fs::directory_iterator(usrApp))
         made.push_back(e.path().filename().string());
     EXPECT_EQ(made, std::vector<std::string>{".qv_record"});
-    EXPECT_NE(ReadFileText(std::string(usrApp) + "/.qv_record").find(" new /usr/Zorvo\n"),
+    EXPECT_NE(ReadFileText(std::string(usrApp) + "/.qv_record").find(" base /usr/Zorvo\n"),
               std::string::npos);
     std::vector<std::string> entries;
     for (const auto& e : fs::directory_iterator("/usr/Zorvo"))
