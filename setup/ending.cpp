@@ -7,6 +7,7 @@
 #include "conflicts.h"
 #include "globals.h"
 #include "messages.h"
+#include "record.h"
 #include "utils/console.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
@@ -57,6 +58,9 @@ void AtEnd(int status, void*) {
         else
             SetupSay(SETUP_TEXT_FAILED, log.c_str());
     } else if (status == 0) {
+        if (outcome == SetupOutcome::Installed)
+            for (const std::string& kept : KeptForTheAdministrator())
+                SetupSay(SETUP_TEXT_KEPT_CHANGED, kept.c_str(), (kept + ".new").c_str());
         if (outcome == SetupOutcome::Installed && TakenOver() > 0)
             SetupSay(SETUP_TEXT_SUMMARY_TAKEN_OVER, pAppDir, run.Warnings, TakenOver(),
                      log.c_str());

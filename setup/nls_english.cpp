@@ -232,4 +232,6 @@ const char* const NLS_ENGLISH[NLS_SETUP_TEXTS] = {
     "Installed in %s: %d warning(s), %d path(s) of others taken over, in the run log %s\n",
     // 95
     "Installed in %s again: the same package, nothing changed; %d warning(s) in the run log %s\n",
+    // 96
+    "Kept %s: changed since it was installed. The new version is %s\n",
 };

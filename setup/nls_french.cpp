@@ -240,5 +240,7 @@ const char* const NLS_FRENCH[NLS_SETUP_TEXTS] = {
     "Install\xe9 dans %s : %d avertissement(s), %d chemin(s) d\'autrui repris, dans le journal %s\n",
     // 95
     "Install\xe9 \xe0 nouveau dans %s : le m\xeame paquet, rien n\'a chang\xe9 ; %d avertissement(s) dans le journal %s\n",
+    // 96
+    "%s est gard\xe9 : modifi\xe9 depuis son installation. La nouvelle version est %s\n",
 };
 // clang-format on

@@ -243,5 +243,7 @@ const char* const NLS_GERMAN[NLS_SETUP_TEXTS] = {
     "Installiert in %s: %d Warnung(en), %d fremde(r) Pfad(e) \xfc" "bernommen, im Protokoll %s\n",
     // 95
     "Erneut in %s installiert: dasselbe Paket, nichts hat sich ge\xe4ndert; %d Warnung(en) im Protokoll %s\n",
+    // 96
+    "%s bleibt: seit der Installation ge\xe4ndert. Die neue Version ist %s\n",
 };
 // clang-format on

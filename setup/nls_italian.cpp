@@ -238,5 +238,7 @@ const char* const NLS_ITALIAN[NLS_SETUP_TEXTS] = {
     "Installato in %s: %d avviso/i, %d percorso/i altrui presi in carico, nel registro %s\n",
     // 95
     "Installato di nuovo in %s: lo stesso pacchetto, nulla \xe8 cambiato; %d avviso/i nel registro %s\n",
+    // 96
+    "Conservato %s: modificato dopo l\'installazione. La nuova versione \xe8 %s\n",
 };
 // clang-format on

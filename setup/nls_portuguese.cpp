@@ -243,5 +243,7 @@ const char* const NLS_PORTUGUESE[NLS_SETUP_TEXTS] = {
     "Instalado em %s: %d aviso(s), %d caminho(s) de outros assumido(s), no registro %s\n",
     // 95
     "Instalado de novo em %s: o mesmo pacote, nada mudou; %d aviso(s) no registro %s\n",
+    // 96
+    "%s foi mantido: alterado desde a instala\xe7\xe3o. A nova vers\xe3o \xe9 %s\n",
 };
 // clang-format on

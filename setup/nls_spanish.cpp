@@ -238,5 +238,7 @@ const char* const NLS_SPANISH[NLS_SETUP_TEXTS] = {
     "Instalado en %s: %d aviso(s), %d ruta(s) ajenas apropiadas, en el registro %s\n",
     // 95
     "Instalado de nuevo en %s: el mismo paquete, nada cambi\xf3; %d aviso(s) en el registro %s\n",
+    // 96
+    "Se conserva %s: modificado desde su instalaci\xf3n. La versi\xf3n nueva es %s\n",
 };
 // clang-format on

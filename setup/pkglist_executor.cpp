@@ -385,6 +385,18 @@ int CarryOut(const PkgRecord& record, const char* pkg) {
                                                       : "without a file");
         return 0;
     }
+    // A file of an earlier installation that the administrator changed keeps
+    // the change; the new version, attributes applied, lands beside it.
+    const std::string source = std::string(pZorvoInstallDir) + "/" + pkg + "/" + *record.operand;
+    const bool copies = record.command == PkgCommand::Copy || record.command == PkgCommand::Dir ||
+                        (record.command == PkgCommand::DirTo && record.destination);
+    const std::optional<ChangedFilesKept> kept =
+        copies ? std::make_optional<ChangedFilesKept>(
+                     source, record.command == PkgCommand::DirTo
+                                 ? *record.destination
+                                 : std::string(pAppDir) + "/" +
+                                       std::filesystem::path(*record.operand).filename().string())
+               : std::nullopt;
     switch (RunCommand(record, pkg)) {
     case Next::Attributes:
         ApplyAll(record.attributes, *record.operand, record.line);

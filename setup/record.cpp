@@ -359,6 +359,66 @@ void NoteBase(const std::string& path) {
     gBase.insert(path);
 }
 
+namespace {
+
+constexpr std::string_view kAside = ".zv-aside";
+std::vector<std::string> gKeptForAdministrator;
+
+// The entry an earlier installation recorded for path, if any: its record
+// as it stood before this run appended to it.
+const RecordEntry* EarlierEntry(const std::string& path) {
+    static std::map<std::string, RecordEntry> earlier;
+    static bool loaded = false;
+    if (!loaded && pAppDir) {
+        loaded = true;
+        std::vector<RecordEntry> entries;
+        ReadRecord(pAppDir, entries);
+        for (const RecordEntry& e : entries)
+            earlier.emplace(Resolve(pAppDir, e.path), e);
+    }
+    const auto it = earlier.find(path);
+    return it == earlier.end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+ChangedFilesKept::ChangedFilesKept(const std::string& source, const std::string& dest) {
+    for (const std::string& p : TreePaths(source)) {
+        const std::string target = p == source ? dest : dest + p.substr(source.size());
+        const RecordEntry* const was = EarlierEntry(target);
+        RecordEntry now;
+        if (!was || was->type != 'f' || was->origin != RecordOrigin::New ||
+            !DescribePath(target, now) || now.type != 'f' ||
+            (now.size == was->size && now.sha256 == was->sha256))
+            continue;
+        if (rename(target.c_str(), (target + std::string(kAside)).c_str()) == 0)
+            kept_.push_back(target);
+    }
+}
+
+ChangedFilesKept::~ChangedFilesKept() {
+    for (const std::string& target : kept_) {
+        const std::string aside = target + std::string(kAside);
+        const std::string fresh = target + ".new";
+        if (StandsThere(target) && rename(target.c_str(), fresh.c_str()) != 0)
+            PutLogMsg("%s: cannot move the new version of %s to %s: %s\n", common_036,
+                      target.c_str(), fresh.c_str(), std::strerror(errno));
+        if (rename(aside.c_str(), target.c_str()) != 0) {
+            PutLogMsg("%s: cannot put %s back from %s: %s\n", common_036, target.c_str(),
+                      aside.c_str(), std::strerror(errno));
+            continue;
+        }
+        PutLogMsg("kept %s as changed since it was installed; the new version is %s\n",
+                  target.c_str(), fresh.c_str());
+        gWritten.insert(fresh);
+        gKeptForAdministrator.push_back(target);
+    }
+}
+
+const std::vector<std::string>& KeptForTheAdministrator() {
+    return gKeptForAdministrator;
+}
+
 std::vector<std::string> StandingBelow(const std::string& source, const std::string& dest) {
     std::vector<std::string> standing;
     for (const std::string& p : TreePaths(source)) {

@@ -63,6 +63,25 @@ void RecordPath(const std::string& path, bool kept, bool base = false);
 void NoteWritten(const std::string& path);
 void NoteWrittenTree(const std::string& source, const std::string& dest);
 void NoteBase(const std::string& path);
+
+// Files an earlier installation made that the administrator has changed
+// since (their content differs from the record), among the files a copy of
+// the tree (or file) at source to dest writes: before the copy each is moved
+// aside; afterwards the new version goes to NAME.new and the administrator's
+// comes back. The names kept so are listed for the summary.
+class ChangedFilesKept {
+public:
+    ChangedFilesKept(const std::string& source, const std::string& dest);
+    ~ChangedFilesKept();
+    ChangedFilesKept(const ChangedFilesKept&) = delete;
+    ChangedFilesKept& operator=(const ChangedFilesKept&) = delete;
+
+private:
+    std::vector<std::string> kept_;
+};
+// The files of this installation kept for the administrator (their new
+// versions are NAME.new).
+const std::vector<std::string>& KeptForTheAdministrator();
 // The same for the copy at dest of the tree at source: dest and every entry
 // of the source tree below it; kept tells whether dest stood there before,
 // keptNames which paths below it (relative) did.

@@ -786,6 +786,27 @@ TEST_F(InstallRun, AnUpgradeRemovesWhatTheNewPackageNoLongerInstalls) {
         << again.out;
 }
 
+// A file the administrator changed since it was installed keeps the change
+// through an upgrade; the new version lands beside it as NAME.new and the
+// end of the run names both.
+TEST_F(InstallRun, AnUpgradeKeepsAFileTheAdministratorChanged) {
+    const std::string app = "/usr/Zorvo/qvxx";
+    ASSERT_EQ(RunSetup({}).status, 0);
+    WriteFileText(app + "/lib/data.txt", "the administrator's\n");
+    WritePackage("v2");
+    BuildSite();
+    const ChildResult r = RunSetup({});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(ReadFileText(app + "/lib/data.txt"), "the administrator's\n");
+    EXPECT_EQ(ReadFileText(app + "/lib/data.txt.new"), "v2\n");
+    EXPECT_EQ(ReadFileText(app + "/qvsf"), "#!/bin/sh\n# v2\n") << "unchanged: replaced";
+    EXPECT_TRUE(r.out.ends_with(SetupText(SETUP_TEXT_KEPT_CHANGED, (app + "/lib/data.txt").c_str(),
+                                          (app + "/lib/data.txt.new").c_str()) +
+                                Summary(0)))
+        << r.out;
+    EXPECT_EQ(RunSetup({"--verify"}).out, "");
+}
+
 TEST_F(InstallRun, TheDemoInstalledTwiceIsAFreshInstallation) {
     BuildDemoSite(1);
     ChildResult r = RunSetup({});
@@ -939,7 +960,9 @@ TEST_F(InstallRun, TheQuestionTakesTheLettersOfItsPromptInTheUsersLanguage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.lang ? c.lang : "unset") + " " + std::string(c.answer));
+        // An older installation of a version without an installation record.
         WriteFileText("/usr/Zorvo/qvxx/qvsf", "#!/bin/sh\n# old\n", 0755);
+        fs::remove("/usr/Zorvo/qvxx/.qv_record");
         const ChildResult r = RunSetup({}, c.answer, c.lang);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(ReadFileText("/usr/Zorvo/qvxx/qvsf"),

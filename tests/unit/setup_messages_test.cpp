@@ -27,9 +27,9 @@ const Language kLanguages[] = {
 // Entries that read the same in every language.
 constexpr int kSharedEntries[] = {15, 16, 57, 58};
 // Entries the installer shows to its user.
-constexpr int kShownEntries[] = {3,  10, 11, 12, 13, 14, 17, 18, 21, 35, 49, 55, 56, 60, 62,
-                                 63, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78,
-                                 79, 80, 81, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95};
+constexpr int kShownEntries[] = {3,  10, 11, 12, 13, 14, 17, 18, 21, 35, 49, 55, 56, 60, 62, 63,
+                                 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80,
+                                 81, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96};
 // Comma lists whose items carry '_' markers (or none).
 constexpr int kListEntries[] = {40, 41, 45, 46, 47, 48, 50};
 
