@@ -77,6 +77,8 @@ std::vector<std::string> ForeignPaths(const char* pkg) {
                 continue;
             if (record.command == PkgCommand::DirTo && record.destination)
                 TreeFiles(dir + "/" + *record.operand, *record.destination, paths);
+            if (record.command == PkgCommand::SymLink)
+                paths.push_back(*record.operand);
             for (const PkgPair& pair : record.attributes) {
                 if (pair.attribute == PkgAttribute::Bat)
                     paths.push_back("/usr/bin/" + pair.value);

@@ -14,7 +14,20 @@
 // ---------------------------------------------------------------------------
 // Records.
 
-enum class PkgCommand { Dir, DirTo, Touch, Copy, Mark, Comment, Version, Skip, NewDir, CheckPs };
+enum class PkgCommand {
+    Dir,
+    DirTo,
+    Touch,
+    Copy,
+    Mark,
+    Comment,
+    Version,
+    Skip,
+    NewDir,
+    CheckPs,
+    MakeDir, // "makedir D": the directory D anywhere, with the line's mode, owner, group
+    SymLink, // "symlink L T": the symbolic link L to T, T as it stands
+};
 enum class PkgAttribute { Mode, Bat, Owner, Group, Link, Name, Sed, Unknown };
 
 // A physical line holds at most this many characters, its line feed not
@@ -60,7 +73,7 @@ struct PkgRecord {
     std::optional<std::string> commandWord;
     PkgCommand command = PkgCommand::Comment;
     std::optional<std::string> operand;
-    std::optional<std::string> destination; // of "dirto"
+    std::optional<std::string> destination; // of "dirto"; the target of "symlink"
     std::size_t attributesFrom = 0;         // the index of the word behind them
     std::vector<PkgPair> attributes;
 };

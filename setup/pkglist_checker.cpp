@@ -293,6 +293,10 @@ private:
         default:
             break;
         }
+        if (record_.command == PkgCommand::MakeDir || record_.command == PkgCommand::SymLink) {
+            CheckPlacedAnywhere(f);
+            return true;
+        }
         CheckLength(f, "A/" + f, kAppPrefix.size() + f.size());
         if (record_.destination) {
             const std::string& d = *record_.destination;
@@ -317,6 +321,34 @@ private:
                                            ", but its attributes address A/" + f +
                                            ", which the copy does not make");
         return true;
+    }
+
+    // "makedir D" and "symlink L T": a full path; "makedir" takes a mode, an
+    // owner and a group for D only, "symlink" nothing but its target.
+    void CheckPlacedAnywhere(const std::string& f) {
+        const std::string name(CommandName(record_));
+        if (f[0] != '/') {
+            const std::string warning = Quoted(f) + " is no full path (beginning with '/')";
+            Add(PkgFindingKind::Error, warning + kSkips, warning);
+            return;
+        }
+        CheckLength(f, f, f.size());
+        if (record_.command == PkgCommand::SymLink && !record_.destination) {
+            const std::string warning = "'symlink' without a target";
+            Add(PkgFindingKind::Warning, warning + kSkips, warning);
+            return;
+        }
+        if (record_.command == PkgCommand::SymLink)
+            Add(PkgFindingKind::NeedAbsent, f);
+        for (const PkgPair& pair : record_.attributes) {
+            const bool takes =
+                record_.command == PkgCommand::MakeDir &&
+                (pair.attribute == PkgAttribute::Mode || pair.attribute == PkgAttribute::Owner ||
+                 pair.attribute == PkgAttribute::Group);
+            if (!takes)
+                Add(PkgFindingKind::Error, Quoted(pair.key) + " does not apply to '" + name +
+                                               "': the installer ignores it");
+        }
     }
 
     // A path longer than the host's calls take (4095 bytes), or with a

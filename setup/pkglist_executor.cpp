@@ -333,6 +333,50 @@ Next MakeDirectory(const std::string& f) {
     return Next::Attributes;
 }
 
+// "makedir D": the directory D with its missing parents, each recorded; the
+// line's mode, owner and group go to D when the installation made it (a
+// directory that stood there keeps what it is).
+Next MakeDirAnywhere(const PkgRecord& record) {
+    const std::string& d = *record.operand;
+    std::vector<std::pair<std::string, bool>> chain; // D and its parents, whether each stood
+    for (std::filesystem::path p = d; p.has_relative_path(); p = p.parent_path())
+        chain.emplace_back(p.string(), StandsThere(p.string()));
+    if (chain.empty() || chain.front().second)
+        return Next::EndOfLine;
+    if (SysCmd(CMD_MKDIR, SYSCMD_WARN, "%s", d.c_str()) != 0) {
+        FatalWhenFull(std::filesystem::path(d).parent_path().string());
+        return Next::EndOfLine;
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        RecordPath(it->first, it->second);
+    for (const PkgPair& pair : record.attributes) {
+        const char* const v = pair.value.c_str();
+        if (pair.attribute == PkgAttribute::Mode)
+            SysCmd(CMD_CHMOD, SYSCMD_FATAL, "%s %s", v, d.c_str());
+        else if (pair.attribute == PkgAttribute::Owner)
+            SysCmd(CMD_CHOWN, SYSCMD_FATAL, "%s %s", v, d.c_str());
+        else if (pair.attribute == PkgAttribute::Group)
+            SysCmd(CMD_CHGRP, SYSCMD_FATAL, "%s %s", v, d.c_str());
+    }
+    RecordPath(d, false);
+    return Next::EndOfLine;
+}
+
+// "symlink L T": the symbolic link L to T as it stands (a relative T is
+// taken from L's directory); a link of an earlier installation at L is
+// replaced.
+Next SymLinkAnywhere(const PkgRecord& record) {
+    if (!record.destination) {
+        Skipped(record.line, "symlink", "without a target");
+        return Next::EndOfLine;
+    }
+    const std::string& l = *record.operand;
+    ReplaceOwnLink(l);
+    SysCmd(CMD_LN, SYSCMD_FATAL, "-s %s %s", record.destination->c_str(), l.c_str());
+    RecordPath(l, false);
+    return Next::EndOfLine;
+}
+
 // "checkps L": waits while the listed programs run, or ends the list.
 Next CheckPrograms(const std::string& list) {
     return QuitForRunningProcesses(list.c_str()) == 1 ? Next::Quit : Next::Attributes;
@@ -366,6 +410,10 @@ Next RunCommand(const PkgRecord& record, const char* pkg) {
         return MakeDirectory(f);
     case PkgCommand::CheckPs:
         return CheckPrograms(f);
+    case PkgCommand::MakeDir:
+        return MakeDirAnywhere(record);
+    case PkgCommand::SymLink:
+        return SymLinkAnywhere(record);
     case PkgCommand::Comment:
     case PkgCommand::Version:
         break;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, PkgCommand>, 10> kCommands{{
+constexpr std::array<std::pair<std::string_view, PkgCommand>, 12> kCommands{{
     {"dir", PkgCommand::Dir},
     {"dirto", PkgCommand::DirTo},
     {"t", PkgCommand::Touch},
@@ -24,6 +24,8 @@ constexpr std::array<std::pair<std::string_view, PkgCommand>, 10> kCommands{{
     {"s", PkgCommand::Skip},
     {"newdir", PkgCommand::NewDir},
     {"checkps", PkgCommand::CheckPs},
+    {"makedir", PkgCommand::MakeDir},
+    {"symlink", PkgCommand::SymLink},
 }};
 
 constexpr std::array<std::pair<std::string_view, PkgAttribute>, 7> kAttributes{{
@@ -118,7 +120,8 @@ std::optional<std::string> WordAt(const PkgRecord& record, std::size_t i) {
 }
 
 // Splits the record's words into its parts: the version conditions, the
-// command, its operand (and the destination of "dirto") and the attribute
+// command, its operand (and the destination of "dirto", the target of
+// "symlink") and the attribute
 // pairs behind them.
 void ParseWords(PkgRecord& record) {
     std::size_t i = 0;
@@ -142,7 +145,7 @@ void ParseWords(PkgRecord& record) {
     if (!record.operand)
         return;
     record.attributesFrom = i + 2;
-    if (record.command == PkgCommand::DirTo) {
+    if (record.command == PkgCommand::DirTo || record.command == PkgCommand::SymLink) {
         record.destination = WordAt(record, i + 2);
         if (!record.destination)
             return;

@@ -342,6 +342,32 @@ TEST_F(PkgList, SymbolicLinksOfThePackageAreInstalledAsLinksNeverFollowed) {
                          CopyLine("data.txt"));
 }
 
+// makedir and symlink place a directory or a link anywhere: a directory
+// that stands already keeps what it is, a link's target stays as written.
+TEST_F(PkgList, MakedirAndSymlinkPlaceDirectoriesAndLinksAnywhere) {
+    fs::remove_all("/srv/cups");
+    fs::create_directories("/srv/existing");
+    ASSERT_EQ(chmod("/srv/existing", 0700), 0);
+    const ChildResult r = Run("makedir /srv/cups/filter mode 750\n"
+                              "makedir /srv/existing mode 755\n"
+                              "symlink /srv/cups/filter/zv-icc2ps psicc\n"
+                              "symlink /srv/cups/abs /usr/Zorvo/qvxx/x\n"
+                              "symlink relative x\n"
+                              "symlink /srv/cups/none\n");
+    EXPECT_EQ(r.status, kDone) << Log();
+    EXPECT_EQ(ModeOf("/srv/cups/filter") & 07777, 0750u);
+    EXPECT_EQ(ModeOf("/srv/existing") & 07777, 0700u);
+    EXPECT_EQ(fs::read_symlink("/srv/cups/filter/zv-icc2ps"), "psicc");
+    EXPECT_EQ(fs::read_symlink("/srv/cups/abs"), "/usr/Zorvo/qvxx/x");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(kWork + "/relative")));
+    EXPECT_EQ(Log(), LoggedCommand(CMD_MKDIR, "/srv/cups/filter") +
+                         LoggedCommand(CMD_CHMOD, "750 /srv/cups/filter") +
+                         LoggedCommand(CMD_LN, "-s psicc /srv/cups/filter/zv-icc2ps") +
+                         LoggedCommand(CMD_LN, "-s /usr/Zorvo/qvxx/x /srv/cups/abs") +
+                         Warning(5, "'relative' is no full path (beginning with '/')") +
+                         Warning(6, "'symlink' without a target"));
+}
+
 TEST_F(PkgList, TheCopyLandsUnderItsLastNameButAttributesGoToTheWholePath) {
     // A/bin/x exists: it gets the mode, the copy A/x keeps the package's.
     ChildResult r = Run("c bin/x mode 755\n", {}, [] { WriteFileText(kApp + "/bin/x", "old\n"); });

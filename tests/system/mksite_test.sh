@@ -341,6 +341,10 @@ check_list "a name longer than a file name may be" 1 "c $long_name"$'\n' \
 check_list "names the list writes that exist on this host" 0 $'c a bat xargs link /bin/sh\nc a bat zv-no-such-launcher link /usr/sbin/zv-no-such-link\n' \
 	"@L@:1: warning: /usr/bin/xargs exists on this host: the installer replaces no file that is not the package's (unless --force-overwrite)
 @L@:1: warning: /bin/sh exists on this host: the installer replaces no file that is not the package's (unless --force-overwrite)"
+check_list "makedir and symlink" 1 $'makedir /usr/lib/zv mode 755 group root\nsymlink /usr/lib/zv/x ../x\nmakedir rel\nsymlink /usr/lib/zv/y\nmakedir /usr/lib/zw bat x\n' \
+	"@L@:3: error: 'rel' is no full path (beginning with '/'): the installer skips the line
+@L@:4: warning: 'symlink' without a target: the installer skips the line
+@L@:5: error: 'bat' does not apply to 'makedir': the installer ignores it"
 check_list "an unknown owner and group" 0 $'c a owner no_such_user_x group no_such_group_x\n' \
 	"@L@:1: warning: owner 'no_such_user_x' is unknown on this host
 @L@:1: warning: group 'no_such_group_x' is unknown on this host"
