@@ -122,18 +122,6 @@ void BodyLayout::LinkEnd(HtmlPage* page) {
     link_ = nullptr; // a second end tag adds nothing
 }
 
-// Skips the elements of a table up to its end tag (tables inside it too).
-void SkipTable(List* body) {
-    int depth = 0;
-    while (auto* e = static_cast<HtmlElem*>(ListWalk(body, 1))) {
-        const int key = e->pTag == HtmlFitabTag ? KEY_TABLE : HtmlKeyOf(e->pTag);
-        if (key == KEY_TABLE)
-            ++depth;
-        else if (key == KEY_TABLE_END && depth-- == 0)
-            return;
-    }
-}
-
 void BodyLayout::Table(List* body, HtmlElem* e, bool measure) {
     if (measure) {
         ListLink* const mark = body->pWalk;
@@ -145,7 +133,7 @@ void BodyLayout::Table(List* body, HtmlElem* e, bool measure) {
     }
     auto* const t = static_cast<TextTable*>(e->pValue);
     if (!t || !InsideCell()) {
-        SkipTable(body);
+        HtmlSkipTable(body);
         return;
     }
     int row;
@@ -216,6 +204,17 @@ bool BodyLayout::Walk(List* body, bool fromStart) {
 }
 
 } // namespace
+
+void HtmlSkipTable(List* body) {
+    int depth = 0;
+    while (auto* e = static_cast<HtmlElem*>(ListWalk(body, 1))) {
+        const int key = e->pTag == HtmlFitabTag ? KEY_TABLE : HtmlKeyOf(e->pTag);
+        if (key == KEY_TABLE)
+            ++depth;
+        else if (key == KEY_TABLE_END && depth-- == 0)
+            return;
+    }
+}
 
 void BuildTextBody(HtmlFile* file, TextTable* table, int row, int col) {
     HtmlPage* const page = pCurrentPage;

@@ -147,6 +147,10 @@ enum HtmlKey {
 // for a run of text or another tag.
 int HtmlKeyOf(const char* tag);
 
+// Walks the body on past the end tag of the table whose element was just
+// passed (tables inside it too).
+void HtmlSkipTable(List* body);
+
 // The flow of text on lines, shared by the layout (which writes what it
 // places) and the measurement of table cells (which only counts): white
 // space shrinks to one blank between words and is dropped at the start and

@@ -117,18 +117,6 @@ struct Measures {
     }
 };
 
-// Walks on past the end tag of the table whose element was just passed.
-void SkipToEnd(List* body) {
-    int depth = 0;
-    while (auto* e = static_cast<HtmlElem*>(ListWalk(body, 1))) {
-        const int key = e->pTag == HtmlFitabTag ? KEY_TABLE : HtmlKeyOf(e->pTag);
-        if (key == KEY_TABLE)
-            ++depth;
-        else if (key == KEY_TABLE_END && depth-- == 0)
-            return;
-    }
-}
-
 // Narrows the columns of widths (at least least each) to room characters in
 // all: each keeps its narrowest width and a share of the rest in proportion
 // to what it needs beyond it.
@@ -244,7 +232,7 @@ void MeasureCells(HtmlFile* file, TextTable* t, Measures& m) {
                 m.flow.Box(inner->Width, inner->Height, &row, &col);
                 m.Update();
             }
-            SkipToEnd(body);
+            HtmlSkipTable(body);
             break;
         }
         case KEY_TABLE_END:
