@@ -77,6 +77,7 @@ bench)
         "$b"
     done
     as_root bench/install_bench.sh build
+    as_root bench/install_bench.sh --files build
     bench/helptty_corpus.sh build
     ;;
 build)

@@ -64,6 +64,8 @@ sed -e 's|@APPDIR@|/usr/Zorvo/qvxx|' -e 's|@SPOOL@|/var/spool/Zorvo/qvxx|' "$app
 cp -p /tmp/demo_install.tmp "$app/qvxx.conf" && rm -f /tmp/demo_install.tmp
 chmod 640 "$app/qvxx.conf" && chgrp -R lp "$app/qvxx.conf"
 touch "$app/log/qvxx.log" && chmod 666 "$app/log/qvxx.log"
+# The 5,000 more files of install_bench.sh --files ("dir bulk mode 755").
+if [ -d pkg/bulk ]; then cp -pr pkg/bulk "$app" && chmod 755 "$app/bulk"; fi
 case $(uname -r) in [2-8].*) cp -p pkg/qvxx.linux "$app" && chmod 644 "$app/qvxx.linux" ;; esac
 
 # The set-user-id programs, the clean-up.

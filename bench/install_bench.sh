@@ -8,7 +8,11 @@
 # the installation's processes, which a busy machine disturbs less) of each,
 # and their ratios setup / script (the goal is 1.1 at most).
 #
-# Usage: bench/install_bench.sh [BUILD_DIR [ROUNDS]]   (as root)
+# Usage: bench/install_bench.sh [--files] [BUILD_DIR [ROUNDS]]   (as root)
+#
+# --files: the demo package with 5,000 more files in 500 directories
+# (pkg/bulk, installed by a "dir bulk" line and by cp -pr in the script), as
+# a package of real size: the installation record's cost grows with it.
 #
 # setup starts a tool itself where its command line needs no shell, like the
 # script, and adds what a plain script leaves out: the free-space check (df,
@@ -17,6 +21,11 @@
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+large=0
+if [[ ${1:-} == --files ]]; then
+	large=1
+	shift
+fi
 build_dir=$(realpath "${1:-$source_dir/build}")
 rounds=${2:-9}
 sandbox=$source_dir/tools/sandbox/run
@@ -30,8 +39,30 @@ sandbox=$source_dir/tools/sandbox/run
 	exit 2
 }
 
-site=$build_dir/bench-site
-"$build_dir/bin/mksite" --quiet --force -b 2K "$source_dir/data/demo" "$site"
+if ((large)); then
+	# 500 directories of 10 text files, 1 to 4 KB each.
+	tree=$build_dir/bench-large-tree site=$build_dir/bench-large-site
+	rm -rf "$tree"
+	cp -pr "$source_dir/data/demo" "$tree"
+	awk -v root="$tree/pkg/bulk" 'BEGIN {
+		for (d = 0; d < 500; d++) {
+			dir = sprintf("%s/d%03d", root, d)
+			system("mkdir -p " dir)
+			for (f = 0; f < 10; f++) {
+				file = sprintf("%s/f%02d.txt", dir, f)
+				lines = 16 + (d * 10 + f) % 48
+				for (l = 0; l < lines; l++)
+					printf "file %d of directory %d, line %d of %d: some text\n", f, d, l, lines > file
+				close(file)
+			}
+		}
+	}'
+	printf 'dir bulk mode 755\n' >>"$tree/pkg/pkg.list"
+	"$build_dir/bin/mksite" --quiet --force -b 1M "$tree" "$site"
+else
+	site=$build_dir/bench-site
+	"$build_dir/bin/mksite" --quiet --force -b 2K "$source_dir/data/demo" "$site"
+fi
 
 # timed COMMAND...: runs COMMAND in a fresh sandbox, from the site, with no
 # input; prints its wall time and its processor time (its processes' user and
@@ -59,6 +90,8 @@ median() {
 	sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+kind=demo
+((large)) && kind="demo + 5,000 files"
 setup_wall=() setup_cpu=() script_wall=() script_cpu=()
 timed "$site/setup" >/dev/null # warm the caches
 timed "$source_dir/bench/demo_install.sh" "$site" >/dev/null
@@ -74,8 +107,8 @@ report() {
 	local s h
 	s=$(printf '%s\n' $2 | median)
 	h=$(printf '%s\n' $3 | median)
-	awk -v s="$s" -v h="$h" -v n="$rounds" -v t="$1" 'BEGIN {
-		printf "installation of the demo site, median of %d runs each, %s:\n", n, t
+	awk -v s="$s" -v h="$h" -v n="$rounds" -v t="$1" -v k="$kind" 'BEGIN {
+		printf "installation of the %s site, median of %d runs each, %s:\n", k, n, t
 		printf "  setup              %8.1f ms\n", s / 1000
 		printf "  hand-written script %7.1f ms\n", h / 1000
 		printf "  ratio setup/script %8.2f   (goal: at most 1.10)\n", s / h

@@ -111,14 +111,31 @@ std::string Relative(const std::string& app, const std::string& path) {
     return path;
 }
 
-std::string UserName(uid_t uid) {
-    const passwd* const pw = getpwuid(uid);
-    return pw ? pw->pw_name : std::to_string(uid);
+// The names of owners and groups, asked of the host once each: a package's
+// files share a few owners, and every lookup may read /etc/passwd anew.
+template <typename Id, typename Lookup>
+const std::string& NameOf(std::map<Id, std::string>& known, Id id, Lookup lookup) {
+    const auto it = known.find(id);
+    if (it != known.end())
+        return it->second;
+    const char* const name = lookup(id);
+    return known.emplace(id, name ? name : std::to_string(id)).first->second;
 }
 
-std::string GroupName(gid_t gid) {
-    const group* const gr = getgrgid(gid);
-    return gr ? gr->gr_name : std::to_string(gid);
+const std::string& UserName(uid_t uid) {
+    static std::map<uid_t, std::string> known;
+    return NameOf(known, uid, [](uid_t u) -> const char* {
+        const passwd* const pw = getpwuid(u);
+        return pw ? pw->pw_name : nullptr;
+    });
+}
+
+const std::string& GroupName(gid_t gid) {
+    static std::map<gid_t, std::string> known;
+    return NameOf(known, gid, [](gid_t g) -> const char* {
+        const group* const gr = getgrgid(g);
+        return gr ? gr->gr_name : nullptr;
+    });
 }
 
 std::string RecordFile(const std::string& app) {
