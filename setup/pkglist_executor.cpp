@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -259,6 +260,56 @@ private:
     bool kept_ = false;
 };
 
+// Hard links of the package stay hard links where the list installs more
+// than one of their names: a tree copy keeps the links inside the tree
+// ("cp -pr" alone would make a file of each name), and a file that "c"
+// copies whose package file is a name of one copied before becomes a link to
+// that copy, as long as the copy is still what was copied (an edit replaces
+// it).
+struct Copied {
+    std::string path;
+    struct stat made; // the copy as it was made
+};
+std::map<std::pair<dev_t, ino_t>, Copied> gCopiedFiles; // package file -> its copy
+
+bool HoldsHardLinks(const std::string& tree) {
+    struct stat st;
+    if (lstat(tree.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(tree, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
+            return true;
+    return false;
+}
+
+// The options a tree copy of source adds to the table's: none, or the one
+// that keeps its hard links.
+const char* TreeOptions(const std::string& source) {
+    return HoldsHardLinks(source) ? "--preserve=links " : "";
+}
+
+// "c F" of a package file with other names: the copy of one of them made
+// before, if it still stands as it was made.
+const Copied* EarlierCopy(const struct stat& source) {
+    const auto it = gCopiedFiles.find({source.st_dev, source.st_ino});
+    struct stat st;
+    if (it == gCopiedFiles.end() || lstat(it->second.path.c_str(), &st) != 0)
+        return nullptr;
+    const struct stat& made = it->second.made;
+    if (st.st_dev != made.st_dev || st.st_ino != made.st_ino || st.st_size != made.st_size ||
+        st.st_mtim.tv_sec != made.st_mtim.tv_sec || st.st_mtim.tv_nsec != made.st_mtim.tv_nsec)
+        return nullptr;
+    return &it->second;
+}
+
+void NoteCopy(const struct stat& source, const std::string& dest) {
+    struct stat st;
+    if (lstat(dest.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        gCopiedFiles[{source.st_dev, source.st_ino}] = {dest, st};
+}
+
 // "c F" and "dir F": the file or the tree W/pkg/F into A. A directory A/F
 // that is there already (an earlier installation's) keeps its attributes.
 Next CopyIntoApp(int entry, const std::string& f, const char* pkg) {
@@ -274,8 +325,19 @@ Next CopyIntoApp(int entry, const std::string& f, const char* pkg) {
             ? std::make_optional<KeptDirectory>(std::string(pAppDir) + "/" +
                                                 std::filesystem::path(f).filename().string())
             : std::nullopt;
-    if (SysCmd(entry, SYSCMD_WARN, "%s/%s/%s %s", pZorvoInstallDir, pkg, f.c_str(), pAppDir) != 0)
+    struct stat st;
+    const bool linked = entry == CMD_CP && lstat(source.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                        st.st_nlink > 1;
+    if (const Copied* const earlier = linked ? EarlierCopy(st) : nullptr) {
+        if (SysCmd(CMD_LN, SYSCMD_WARN, "-f %s %s", earlier->path.c_str(), dest.c_str()) != 0)
+            FatalWhenFull(pAppDir);
+        return Next::Attributes;
+    }
+    if (SysCmd(entry, SYSCMD_WARN, "%s%s/%s/%s %s", entry == CMD_CP_TREE ? TreeOptions(source) : "",
+               pZorvoInstallDir, pkg, f.c_str(), pAppDir) != 0)
         FatalWhenFull(pAppDir);
+    if (linked)
+        NoteCopy(st, dest);
     return Next::Attributes;
 }
 
@@ -290,9 +352,8 @@ Next CopyTreeTo(const std::string& f, const std::string& to, const char* pkg) {
         into ? StandingBelow(source, to) : std::vector<std::string>{};
     {
         const KeptDirectory kept(to);
-        const int status =
-            into ? SysCmd(CMD_CP_TREE, SYSCMD_WARN, "%s/. %s", source.c_str(), to.c_str())
-                 : SysCmd(CMD_CP_TREE, SYSCMD_WARN, "%s %s", source.c_str(), to.c_str());
+        const int status = SysCmd(CMD_CP_TREE, SYSCMD_WARN, "%s%s%s %s", TreeOptions(source),
+                                  source.c_str(), into ? "/." : "", to.c_str());
         if (status != 0)
             FatalWhenFull(std::filesystem::path(to).parent_path().string());
     }

@@ -342,6 +342,53 @@ TEST_F(PkgList, SymbolicLinksOfThePackageAreInstalledAsLinksNeverFollowed) {
                          CopyLine("data.txt"));
 }
 
+// Hard links of the package stay hard links: inside a tree copy, and between
+// files that c copies, unless the first copy was edited since.
+TEST_F(PkgList, HardLinksOfThePackageStayHardLinks) {
+    const auto inode = [](const std::string& path) {
+        struct stat st;
+        return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    fs::remove_all(kPkg + "/tree");
+    WriteFileText(kPkg + "/tree/gs", "interpreter\n", 0755);
+    fs::create_hard_link(kPkg + "/tree/gs", kPkg + "/tree/gsc");
+    WriteFileText(kPkg + "/tree/other", "other\n");
+    for (const char* name : {"filter-a", "filter-b", "edited-a", "edited-b"})
+        fs::remove(kPkg + "/" + name);
+    WriteFileText(kPkg + "/filter-a", "filter\n", 0755);
+    fs::create_hard_link(kPkg + "/filter-a", kPkg + "/filter-b");
+    WriteFileText(kPkg + "/edited-a", "OLD\n");
+    fs::create_hard_link(kPkg + "/edited-a", kPkg + "/edited-b");
+    const ChildResult r = Run("dir tree\n"
+                              "dirto tree /srv/dest\n"
+                              "c filter-a mode 755\n"
+                              "c filter-b\n"
+                              "c edited-a sed -e s/OLD/NEW/\n"
+                              "c edited-b\n");
+    EXPECT_EQ(r.status, kDone) << Log();
+    EXPECT_NE(inode(kApp + "/tree/gs"), 0u);
+    EXPECT_EQ(inode(kApp + "/tree/gs"), inode(kApp + "/tree/gsc"));
+    EXPECT_NE(inode(kApp + "/tree/gs"), inode(kApp + "/tree/other"));
+    EXPECT_EQ(inode("/srv/dest/gs"), inode("/srv/dest/gsc"));
+    EXPECT_EQ(inode(kApp + "/filter-a"), inode(kApp + "/filter-b"));
+    EXPECT_EQ(ReadFileText(kApp + "/edited-a"), "NEW\n");
+    EXPECT_EQ(ReadFileText(kApp + "/edited-b"), "OLD\n");
+    const std::string log = Log();
+    EXPECT_NE(log.find(LoggedCommand(CMD_CP_TREE, "--preserve=links " + kPkg + "/tree " + kApp)),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(LoggedCommand(CMD_CP_TREE, "--preserve=links " + kPkg + "/tree /srv/dest")),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(CopyLine("filter-a") +
+                       LoggedCommand(CMD_CHMOD, "755 " + kApp + "/filter-a") +
+                       LoggedCommand(CMD_LN, "-f " + kApp + "/filter-a " + kApp + "/filter-b")),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(CopyLine("edited-b")), std::string::npos) << log;
+    fs::remove_all("/srv/dest");
+}
+
 // makedir and symlink place a directory or a link anywhere: a directory
 // that stands already keeps what it is, a link's target stays as written.
 TEST_F(PkgList, MakedirAndSymlinkPlaceDirectoriesAndLinksAnywhere) {
