@@ -428,6 +428,8 @@ ChangedFilesKept::~ChangedFilesKept() {
         PutLogMsg("kept %s as changed since it was installed; the new version is %s\n",
                   target.c_str(), fresh.c_str());
         gWritten.insert(fresh);
+        if (!pAppDir || Relative(pAppDir, fresh) == fresh)
+            RecordPath(fresh, false); // outside the application directory
         gKeptForAdministrator.push_back(target);
     }
 }
@@ -519,10 +521,27 @@ int FinishRecord(bool* unchanged) {
         if (e.path == kApp || e.path.starts_with("A/"))
             inside.emplace(Resolve(app, e.path), e.origin);
 
+    // A file kept for the administrator is recorded as the package's version
+    // of it (NAME.new) is: --verify goes on naming the change, the next
+    // upgrade keeps it again, and --uninstall keeps it as NAME.save.
+    const auto describe = [](const std::string& p, RecordEntry& e) {
+        if (std::find(gKeptForAdministrator.begin(), gKeptForAdministrator.end(), p) ==
+            gKeptForAdministrator.end())
+            return DescribePath(p, e);
+        if (!StandsThere(p))
+            return false;
+        if (!DescribePath(p + ".new", e)) {
+            const RecordEntry* const was = EarlierEntry(p);
+            if (!was)
+                return DescribePath(p, e);
+            e = *was;
+        }
+        return true;
+    };
     std::string text = std::string(kRecordHeader) + "\n";
     for (const std::string& p : TreePaths(app)) {
         RecordEntry e;
-        if (p == file || !DescribePath(p, e))
+        if (p == file || !describe(p, e))
             continue;
         e.path = Relative(app, p);
         const auto known = inside.find(p);
@@ -535,7 +554,7 @@ int FinishRecord(bool* unchanged) {
     }
     for (const auto& [path, origin] : outside) {
         RecordEntry e;
-        if (!DescribePath(path, e))
+        if (!describe(path, e))
             continue;
         e.origin = origin;
         e.path = path;

@@ -707,6 +707,141 @@ TEST_F(InstallRun, VerifyNamesChangesAndUninstallKeepsChangedFiles) {
     EXPECT_EQ(fs::read_symlink("/usr/sbin/OmbrinD"), "/elsewhere") << "not the package's link";
 }
 
+// The host's trees that an installation may write to, whole, entry by
+// entry: type, mode, owner, group, and the size, time and target of a file
+// or link. Left out are what the host itself may change meanwhile below
+// the sandbox (the logs, caches and scratch of /var, this clone and its
+// build) and the times of directories (adding and removing an entry changes
+// them).
+std::map<std::string, std::string> WholeHost() {
+    const std::vector<std::string> skipped = {"/var/log", "/var/cache", "/var/tmp", SourceDir(),
+                                              BinaryDir()};
+    std::map<std::string, std::string> entries;
+    const auto note = [&](const fs::path& p) {
+        struct stat st {};
+        if (lstat(p.c_str(), &st) != 0)
+            return;
+        std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + ":" +
+                           std::to_string(st.st_gid);
+        if (S_ISREG(st.st_mode))
+            what += " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) +
+                    "." + std::to_string(st.st_mtim.tv_nsec);
+        else if (S_ISLNK(st.st_mode))
+            what += " -> " + fs::read_symlink(p).string();
+        entries[p.string()] = what;
+    };
+    for (const char* root : {"/usr", "/etc", "/var", "/opt", "/srv"}) {
+        note(root);
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            if (std::find(skipped.begin(), skipped.end(), it->path().string()) != skipped.end()) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            note(it->path());
+        }
+    }
+    return entries;
+}
+
+// A package made of real files of several kinds (a program, a script, PPD
+// files, a library with its link name, a hard link, an empty directory,
+// links placed outside the application directory) installs as the tree
+// has them, verifies clean, names each kind of change an administrator can
+// make, and its removal leaves the whole host as it was before, but for the
+// file the administrator changed, kept as NAME.save.
+TEST_F(InstallRun, APackageOfRealFilesIsInstalledVerifiedAndRemovedToTheHostAsBefore) {
+    RemoveDemo();
+    const std::string app = "/usr/Zorvo/qvxx";
+    const std::string ppdRoot = "/usr/share/zorvo-test-ppd";
+    const std::string ppd = ppdRoot + "/models";
+    fs::remove_all(kTree);
+    fs::remove_all(ppdRoot);
+    fs::remove_all("/var/lib/zorvo-test");
+    fs::remove("/usr/bin/zvfilter");
+    WriteFileText(kTree + "/pkg/pkg.list", "c zvfilter mode 755\n"
+                                           "c zvwrapper mode 755\n"
+                                           "dir lib mode 755\n"
+                                           "makedir " +
+                                               ppdRoot +
+                                               " mode 755\n"
+                                               "dirto ppd " +
+                                               ppd +
+                                               "\n"
+                                               "makedir /var/lib/zorvo-test mode 750\n"
+                                               "symlink /usr/bin/zvfilter " +
+                                               app + "/zvfilter\n");
+    fs::copy_file("/bin/true", kTree + "/pkg/zvfilter");
+    WriteFileText(kTree + "/pkg/zvwrapper", "#!/bin/sh\nexec " + app + "/zvfilter \"$@\"\n", 0755);
+    fs::create_directories(kTree + "/pkg/lib/cache");
+    fs::copy_file("/bin/true", kTree + "/pkg/lib/libzv.so.1.0");
+    fs::create_symlink("libzv.so.1.0", kTree + "/pkg/lib/libzv.so.1");
+    WriteFileText(kTree + "/pkg/lib/zv.dat", "colour tables\n");
+    fs::create_hard_link(kTree + "/pkg/lib/zv.dat", kTree + "/pkg/lib/zv-copy.dat");
+    for (const char* model : {"ZVT100", "ZVT200"})
+        WriteFileText(kTree + "/pkg/ppd/" + model + ".ppd",
+                      std::string("*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n"
+                                  "*Manufacturer: \"Zorvo\"\n*ModelName: \"Zorvo ") +
+                          model + "\"\n*cupsFilter: \"application/vnd.cups-raster 0 zvfilter\"\n");
+    fs::create_symlink("ZVT100.ppd", kTree + "/pkg/ppd/default.ppd");
+    BuildSite();
+    const std::map<std::string, std::string> before = WholeHost();
+
+    const ChildResult r = RunSetup({});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(std::system((app + "/zvwrapper").c_str()), 0) << "the program runs";
+    EXPECT_EQ(fs::read_symlink(app + "/lib/libzv.so.1"), "libzv.so.1.0");
+    EXPECT_EQ(fs::read_symlink(ppd + "/default.ppd"), "ZVT100.ppd");
+    EXPECT_EQ(fs::read_symlink("/usr/bin/zvfilter"), app + "/zvfilter");
+    EXPECT_TRUE(fs::equivalent(app + "/lib/zv.dat", app + "/lib/zv-copy.dat"));
+    EXPECT_TRUE(fs::is_empty(app + "/lib/cache"));
+    EXPECT_EQ(Mode("/var/lib/zorvo-test"), "750");
+    const ChildResult clean = RunSetup({"--verify"});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.out, "");
+
+    // What an administrator may do to it, each named by --verify.
+    ASSERT_EQ(chmod((app + "/zvwrapper").c_str(), 0700), 0);
+    WriteFileText(ppd + "/ZVT200.ppd", "*PPD-Adobe: \"4.3\"\n");
+    ASSERT_EQ(chown((app + "/lib/zv.dat").c_str(), 65534, 0), 0);
+    fs::remove(app + "/lib/libzv.so.1.0");
+    const ChildResult verify = RunSetup({"--verify"});
+    EXPECT_EQ(verify.status, 1);
+    EXPECT_EQ(verify.out, app + "/lib/libzv.so.1.0: missing\n" + app + "/lib/zv-copy.dat: owner\n" +
+                              app + "/lib/zv.dat: owner\n" + app + "/zvwrapper: mode\n" + ppd +
+                              "/ZVT200.ppd: content\n");
+
+    // A second run puts back what it can; the administrator's own content
+    // stays, still named, with the package's version beside it.
+    ASSERT_EQ(RunSetup({}, kYes).status, 0);
+    EXPECT_EQ(RunSetup({"--verify"}).out, ppd + "/ZVT200.ppd: content\n");
+    EXPECT_EQ(ReadFileText(ppd + "/ZVT200.ppd"), "*PPD-Adobe: \"4.3\"\n");
+    EXPECT_EQ(ReadFileText(ppd + "/ZVT200.ppd.new"), ReadFileText(kTree + "/pkg/ppd/ZVT200.ppd"));
+
+    // The removal keeps that file as NAME.save, and nothing else is left.
+    const ChildResult removed = RunSetup({"--uninstall"}, kYes);
+    EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
+    EXPECT_NE(removed.out.find(SetupText(SETUP_TEXT_UNINSTALL_SAVED, (ppd + "/ZVT200.ppd").c_str(),
+                                         (ppd + "/ZVT200.ppd.save").c_str())),
+              std::string::npos)
+        << removed.out;
+    EXPECT_EQ(ReadFileText(ppd + "/ZVT200.ppd.save"), "*PPD-Adobe: \"4.3\"\n");
+    std::map<std::string, std::string> after = WholeHost();
+    std::vector<std::string> left, gone;
+    for (const auto& [path, what] : after)
+        if (!before.contains(path))
+            left.push_back(path);
+    for (const auto& [path, what] : before)
+        if (!after.contains(path))
+            gone.push_back(path);
+    EXPECT_EQ(left, (std::vector<std::string>{ppdRoot, ppd, ppd + "/ZVT200.ppd.save"}));
+    EXPECT_EQ(gone, std::vector<std::string>{});
+    fs::remove_all(ppdRoot);
+    EXPECT_EQ(WholeHost(), before) << "every entry the host had is as it was";
+}
+
 // Files that stand where the package list would write outside the
 // application directory (a launcher's name, a file of a dirto tree) and that
 // are no earlier installation's refuse the installation, with nothing
@@ -804,7 +939,12 @@ TEST_F(InstallRun, AnUpgradeKeepsAFileTheAdministratorChanged) {
                                           (app + "/lib/data.txt.new").c_str()) +
                                 Summary(0)))
         << r.out;
-    EXPECT_EQ(RunSetup({"--verify"}).out, "");
+    // Recorded as the package's version is: the change stays named, and the
+    // removal keeps the file.
+    EXPECT_EQ(RunSetup({"--verify"}).out, app + "/lib/data.txt: content\n");
+    EXPECT_EQ(RunSetup({"--uninstall"}, kYes).status, 0);
+    EXPECT_EQ(ReadFileText(app + "/lib/data.txt.save"), "the administrator's\n");
+    EXPECT_FALSE(fs::exists(app + "/lib/data.txt.new"));
 }
 
 TEST_F(InstallRun, TheDemoInstalledTwiceIsAFreshInstallation) {
