@@ -105,7 +105,7 @@ check "--keep without the preview's files" "" "$(ls -d "$work"/kept/.zorvo-previ
 # --- Changed, removed and replaced entries ---------------------------------------
 # A stand-in installer changes a fixture below the build tree in every way.
 fix=$work/fix
-mkdir -p "$fix/olddir" "$work/fake"
+mkdir -p "$fix/olddir" "$fix/timedir" "$work/fake"
 for name in contents modeonly owneronly doomed touched; do
 	echo old >"$fix/$name"
 	chmod 644 "$fix/$name"
@@ -125,6 +125,7 @@ chmod 700 modeonly
 chown 65534 owneronly
 rm doomed
 touch -m -d 2001-01-01 touched
+touch -m -d 2001-01-01 timedir
 ln -sfn other link
 rm -r olddir && mkdir olddir
 rm -r gonedir
@@ -143,12 +144,13 @@ has "contents" "$(entry changed -rw-r--r-- root root 8 "$fix/contents")  (conten
 has "mode" "$(entry changed -rwx------ root root 4 "$fix/modeonly")  (mode; was: -rw-r--r-- root root 4)"
 has "owner" "$(entry changed -rw-r--r-- nobody root 4 "$fix/owneronly")  (owner; was: -rw-r--r-- root root 4)"
 has "times" "$(entry changed -rw-r--r-- root root 4 "$fix/touched")  (times only; was: -rw-r--r-- root root 4)"
+has "a directory's time" "$(entry changed drwxr-xr-x root root - "$fix/timedir")  (times only; was: drwxr-xr-x root root -)"
 has "removed" "$(entry removed -rw-r--r-- root root 4 "$fix/doomed")"
 has "a removed directory" "$(entry removed drwxr-xr-x root root - "$fix/gonedir")  (with everything below it)"
 has "link" "$(entry changed lrwxrwxrwx root root - "$fix/link" "-> other")  (link target; was: lrwxrwxrwx root root - -> first)"
 has "replaced" "$(entry replaced drwxr-xr-x root root - "$fix/olddir")  (removed and made anew; its earlier entries are gone)"
 has "in /tmp" "$(entry created -rw-r--r-- root root 4 /tmp/fake.log)"
-has "summary" "  2 created, 6 changed, 2 removed"
+has "summary" "  2 created, 7 changed, 2 removed"
 grep -qE "^  (created|changed|removed|replaced) .*  $fix\$" <<<"$out" && fail "the fixture's directory is reported, though only its entries changed"
 [[ $out == *$'\nRun log /tmp/fake.log:\n  | log' ]] || fail "the stand-in's run log: $out"
 check "the fixture on the host" "old old old old old first inside" \
