@@ -1,6 +1,7 @@
 // The checksums of the archive's pieces: every piece the joining uses must be
 // listed in the site's checksum file with its SHA-256, and every listed piece
-// must be there.
+// must be there. And the checksums of the package's files that came in the
+// archive.
 #include "checksums.h"
 #include "ending.h"
 #include "globals.h"
@@ -45,6 +46,28 @@ std::string Sha256Of(const std::string& path) {
         hex += kHex[md[i] & 0xf];
     }
     return hex;
+}
+
+std::string PackageSum(const std::string& path) {
+    // Read once for the work area (an unreadable or malformed file lists
+    // nothing: the installer then hashes every file itself).
+    static std::string readFrom;
+    static std::map<std::string, std::string> sums;
+    const char* const work = pZorvoInstallDir;
+    if (!work)
+        return {};
+    const std::string file = std::string(work) + "/" + SETUP_PACKAGE_SUMS;
+    if (file != readFrom) {
+        readFrom = file;
+        std::ifstream in(file, std::ios::binary);
+        sums = in ? ParseChecksums(std::string(std::istreambuf_iterator<char>(in), {})).sums
+                  : std::map<std::string, std::string>{};
+    }
+    const std::string prefix = std::string(work) + "/";
+    if (!path.starts_with(prefix))
+        return {};
+    const auto it = sums.find(path.substr(prefix.size()));
+    return it == sums.end() ? std::string() : it->second;
 }
 
 void CheckPieces(const std::vector<std::string>& pieces) {

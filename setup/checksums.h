@@ -14,3 +14,9 @@ void CheckPieces(const std::vector<std::string>& pieces);
 // The SHA-256 of the file at path in lower-case hex; empty when it cannot be
 // read.
 std::string Sha256Of(const std::string& path);
+// The package's own checksums, which the site builder puts into the archive
+// beside pkg/ (sha256sum's format, "pkg/..." names).
+inline constexpr const char* SETUP_PACKAGE_SUMS = "pkg.sha256";
+// The SHA-256 of the unpacked package file at path (W/pkg/...) as the site's
+// builder computed it; empty when the site lists none for it.
+std::string PackageSum(const std::string& path);

@@ -331,11 +331,13 @@ Next CopyIntoApp(int entry, const std::string& f, const char* pkg) {
     if (const Copied* const earlier = linked ? EarlierCopy(st) : nullptr) {
         if (SysCmd(CMD_LN, SYSCMD_WARN, "-f %s %s", earlier->path.c_str(), dest.c_str()) != 0)
             FatalWhenFull(pAppDir);
+        NoteCopied(source, dest);
         return Next::Attributes;
     }
     if (SysCmd(entry, SYSCMD_WARN, "%s%s/%s/%s %s", entry == CMD_CP_TREE ? TreeOptions(source) : "",
                pZorvoInstallDir, pkg, f.c_str(), pAppDir) != 0)
         FatalWhenFull(pAppDir);
+    NoteCopied(source, dest);
     if (linked)
         NoteCopy(st, dest);
     return Next::Attributes;
@@ -357,6 +359,7 @@ Next CopyTreeTo(const std::string& f, const std::string& to, const char* pkg) {
         if (status != 0)
             FatalWhenFull(std::filesystem::path(to).parent_path().string());
     }
+    NoteCopied(source, to);
     RecordCopy(source, to, into, standing);
     return Next::Attributes;
 }

@@ -169,6 +169,25 @@ bool OriginOf(std::string_view name, RecordOrigin& origin) {
 // itself (absolute paths).
 std::set<std::string> gWritten, gBase;
 
+// Files this installation copied from the package unchanged, with the sum
+// the site lists for them: what the copy was made as (size and time, kept
+// by cp -p) tells whether it is still that content when it is described.
+struct KnownSum {
+    off_t size;
+    timespec mtime;
+    std::string sha256;
+};
+std::map<std::string, KnownSum> gKnownSums;
+
+std::string ContentSum(const std::string& path, const struct stat& st) {
+    const auto it = gKnownSums.find(path);
+    if (it != gKnownSums.end() && it->second.size == st.st_size &&
+        it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
+        it->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
+        return it->second.sha256;
+    return Sha256Of(path);
+}
+
 // --- Notes of the running installation ------------------------------------
 std::vector<RecordEntry> gPending; // noted before the application directory stood
 long gEarlierSize = -1;            // the record's size before this run first appended to it
@@ -325,7 +344,7 @@ bool DescribePath(const std::string& path, RecordEntry& e) {
     e.group = GroupName(st.st_gid);
     if (S_ISREG(st.st_mode)) {
         e.size = st.st_size;
-        e.sha256 = Sha256Of(path);
+        e.sha256 = ContentSum(path, st);
     } else if (S_ISLNK(st.st_mode)) {
         std::error_code ec;
         e.target = fs::read_symlink(path, ec).string();
@@ -370,6 +389,18 @@ void NoteWritten(const std::string& path) {
 void NoteWrittenTree(const std::string& source, const std::string& dest) {
     for (const std::string& p : TreePaths(source))
         gWritten.insert(p == source ? dest : dest + p.substr(source.size()));
+}
+
+void NoteCopied(const std::string& source, const std::string& dest) {
+    for (const std::string& p : TreePaths(source)) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        std::string sum = PackageSum(p);
+        if (!sum.empty())
+            gKnownSums[p == source ? dest : dest + p.substr(source.size())] = {
+                st.st_size, st.st_mtim, std::move(sum)};
+    }
 }
 
 void NoteBase(const std::string& path) {

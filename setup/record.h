@@ -63,6 +63,10 @@ void RecordPath(const std::string& path, bool kept, bool base = false);
 void NoteWritten(const std::string& path);
 void NoteWrittenTree(const std::string& source, const std::string& dest);
 void NoteBase(const std::string& path);
+// Notes that dest is a copy (by cp -p or cp -pr) of the package's file or
+// tree at source (W/pkg/...): its files are recorded with the sums the site
+// lists for them, as long as they are still what the copy made.
+void NoteCopied(const std::string& source, const std::string& dest);
 
 // Files an earlier installation made that the administrator has changed
 // since (their content differs from the record), among the files a copy of

@@ -2,6 +2,7 @@
 // directory /srv/app inside the sandbox. Each list runs in a child process;
 // the results are looked for on disk, on the child's output and in the run
 // log /tmp/setup.log, whose command lines are compared byte for byte.
+#include "record.h"
 #include "runlog.h"
 #include "setup_runs.h"
 #include <zorvo/SysCmd.h>
@@ -387,6 +388,36 @@ TEST_F(PkgList, HardLinksOfThePackageStayHardLinks) {
         << log;
     EXPECT_NE(log.find(CopyLine("edited-b")), std::string::npos) << log;
     fs::remove_all("/srv/dest");
+}
+
+// The record takes the sums the site lists (pkg.sha256 beside pkg/ in the
+// work area) for the files copied unchanged; a file edited by the list or
+// changed after its copy is hashed as it stands.
+TEST_F(PkgList, FilesCopiedUnchangedAreRecordedWithTheSitesSums) {
+    const std::string listed(64, 'a'), treeListed(64, 'c');
+    WriteFileText(kWork + "/pkg.sha256", listed + "  pkg/data.txt\n" + std::string(64, 'b') +
+                                             "  pkg/conf\n" + treeListed + "  pkg/bin/x\n" +
+                                             std::string(64, 'd') + "  pkg/tool\n");
+    WriteFileText(kPkg + "/pkg.list", "c data.txt\nc conf sed -e s/OLD/NEW/\ndir bin\nc tool\n");
+    fs::remove_all(kApp);
+    fs::create_directories(kApp);
+    const ChildResult r = RunInChild([] {
+        ProcessPkgList("pkg");
+        WriteFileText(kApp + "/tool", "changed after its copy\n", 0755);
+        for (const char* name : {"data.txt", "conf", "bin/x", "tool"}) {
+            RecordEntry e;
+            DescribePath(kApp + "/" + name, e);
+            std::printf("%s %s\n", name, e.sha256.c_str());
+        }
+        std::exit(kDone);
+    });
+    fs::remove(kWork + "/pkg.sha256");
+    EXPECT_EQ(r.status, kDone) << r.err;
+    const std::string described = "data.txt " + listed + "\nconf " + Sha256Of(kApp + "/conf") +
+                                  "\nbin/x " + treeListed + "\ntool " + Sha256Of(kApp + "/tool") +
+                                  "\n";
+    EXPECT_TRUE(r.out.ends_with("\n" + described) || r.out.ends_with("." + described)) << r.out;
+    EXPECT_EQ(ReadFileText(kApp + "/conf"), "path=NEW/a\nname=NEW\nc/d\n");
 }
 
 // makedir and symlink place a directory or a link anywhere: a directory

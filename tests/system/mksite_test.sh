@@ -119,10 +119,15 @@ the_joined_pieces_unpack_to_the_tree() {
 	mkdir "$work/unpacked"
 	if uncompress -c <"$joined" >"$work/joined.tar"; then
 		tar -C "$work/unpacked" -xpf "$work/joined.tar" || fail "the joined archive does not unpack"
+		# Beside pkg/: the SHA-256 of each of its files (not of links).
+		check "the package's checksums" "$(cd "$tree" && find pkg -type f | sort | xargs sha256sum)" \
+			"$(cat "$work/unpacked/pkg.sha256")"
+		rm -f "$work/unpacked/pkg.sha256"
 		diff -r --no-dereference "$tree" "$work/unpacked" >"$work/diff" ||
 			fail "the archive's content differs from the tree: $(<"$work/diff")"
 		listing=$(tar -tvf "$work/joined.tar" --numeric-owner)
-		check "entries all below pkg/" "" "$(tar -tf "$work/joined.tar" | grep -v '^pkg/')"
+		check "entries all below pkg/ but the checksums" "pkg.sha256" \
+			"$(tar -tf "$work/joined.tar" | grep -v '^pkg/')"
 		check "owners in the archive" "0/0" "$(awk '{ print $2 }' <<<"$listing" | sort -u)"
 		check "modes kept" "drwxr-x--- -rw-------" \
 			"$(stat -c %A "$work/unpacked/pkg/sub") $(stat -c %A "$work/unpacked/pkg/sub/b")"
@@ -140,8 +145,9 @@ the_size_files() {
 	uncompress -c <"$joined" >"$work/joined.tar" || fail "the joined pieces are no compress archive"
 	check "isize" "$want_isize" "$(<"$site/isize")"
 	# tsize: the listed copies (disks, pieces, checksums, the two size files), the
-	# archive compressed and uncompressed, and the unpacked tree (isize + pkg.list).
-	want_tsize=$(($(kb "$site/disks" "$site/sha256sums" "${pieces[@]/#/$site/}") + 8 + $(kb "$joined" "$work/joined.tar") + want_isize + 4))
+	# archive compressed and uncompressed, and the unpacked tree (isize +
+	# pkg.list + the package's checksums).
+	want_tsize=$(($(kb "$site/disks" "$site/sha256sums" "${pieces[@]/#/$site/}") + 8 + $(kb "$joined" "$work/joined.tar") + want_isize + 4 + 4))
 	check "tsize" "$want_tsize" "$(<"$site/tsize")"
 }
 scenario "the size files hold the room in 1K blocks" the_size_files
