@@ -272,22 +272,10 @@ struct Copied {
 };
 std::map<std::pair<dev_t, ino_t>, Copied> gCopiedFiles; // package file -> its copy
 
-bool HoldsHardLinks(const std::string& tree) {
-    struct stat st;
-    if (lstat(tree.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    std::error_code ec;
-    for (std::filesystem::recursive_directory_iterator it(tree, ec), end; !ec && it != end;
-         it.increment(ec))
-        if (lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
-            return true;
-    return false;
-}
-
 // The options a tree copy of source adds to the table's: none, or the one
 // that keeps its hard links.
 const char* TreeOptions(const std::string& source) {
-    return HoldsHardLinks(source) ? "--preserve=links " : "";
+    return PackageTreeHoldsHardLinks(source) ? "--preserve=links " : "";
 }
 
 // "c F" of a package file with other names: the copy of one of them made

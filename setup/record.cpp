@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -230,20 +231,41 @@ void AppendPending() {
     gPending.clear();
 }
 
-// Every entry of the tree at root, root first, then its entries in name
-// order; a directory's entries follow it.
-std::vector<std::string> TreePaths(const std::string& root) {
-    std::vector<std::string> paths{root};
-    struct stat st;
-    if (lstat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return paths;
-    std::error_code ec;
-    std::vector<std::string> below;
-    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-        below.push_back(it->path().string());
-    std::sort(below.begin(), below.end());
-    paths.insert(paths.end(), below.begin(), below.end());
-    return paths;
+// The entries below the directory dir, read through one descriptor at a
+// time (a deep tree needs no more), each with what lstat says of it.
+void ReadBelow(const std::string& dir, std::vector<TreeEntry>& entries) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR* const d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return;
+    }
+    std::vector<std::string> subdirectories;
+    while (const dirent* const de = readdir(d)) {
+        const std::string_view name = de->d_name;
+        if (name == "." || name == "..")
+            continue;
+        TreeEntry e{dir + "/" + std::string(name), {}};
+        if (fstatat(fd, de->d_name, &e.st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(e.st.st_mode))
+            subdirectories.push_back(e.path);
+        entries.push_back(std::move(e));
+    }
+    closedir(d);
+    for (const std::string& sub : subdirectories)
+        ReadBelow(sub, entries);
+}
+
+// The package's tree at source in the work area, read once: it does not
+// change while the package list runs, and a tree copy asks for it several
+// times (its hard links, the names it writes, their sums, what it takes over).
+const std::vector<TreeEntry>& PackageTreeOf(const std::string& source) {
+    static std::map<std::string, std::vector<TreeEntry>> read;
+    const auto it = read.find(source);
+    return it != read.end() ? it->second : read.emplace(source, ReadTree(source)).first->second;
 }
 
 // --- The readers -------------------------------------------------------------
@@ -333,10 +355,37 @@ bool ReadRecord(const std::string& app, std::vector<RecordEntry>& entries) {
     return true;
 }
 
+std::vector<TreeEntry> ReadTree(const std::string& root) {
+    std::vector<TreeEntry> entries{{root, {}}};
+    if (lstat(root.c_str(), &entries.front().st) != 0) {
+        entries.front().st = {};
+        return entries;
+    }
+    if (!S_ISDIR(entries.front().st.st_mode))
+        return entries;
+    ReadBelow(root, entries);
+    std::sort(entries.begin() + 1, entries.end(),
+              [](const TreeEntry& a, const TreeEntry& b) { return a.path < b.path; });
+    return entries;
+}
+
+bool PackageTreeHoldsHardLinks(const std::string& source) {
+    const std::vector<TreeEntry>& tree = PackageTreeOf(source);
+    return tree.front().st.st_mode != 0 && S_ISDIR(tree.front().st.st_mode) &&
+           std::any_of(tree.begin() + 1, tree.end(), [](const TreeEntry& e) {
+               return S_ISREG(e.st.st_mode) && e.st.st_nlink > 1;
+           });
+}
+
 bool DescribePath(const std::string& path, RecordEntry& e) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0)
         return false;
+    DescribeStat(path, st, e);
+    return true;
+}
+
+void DescribeStat(const std::string& path, const struct stat& st, RecordEntry& e) {
     e = RecordEntry{};
     e.type = S_ISDIR(st.st_mode) ? 'd' : S_ISLNK(st.st_mode) ? 'l' : 'f';
     e.mode = st.st_mode & 07777;
@@ -350,7 +399,6 @@ bool DescribePath(const std::string& path, RecordEntry& e) {
         e.target = fs::read_symlink(path, ec).string();
         e.mode = 0777;
     }
-    return true;
 }
 
 bool StandsThere(const std::string& path) {
@@ -358,7 +406,10 @@ bool StandsThere(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-void RecordPath(const std::string& path, bool kept, bool base) {
+namespace {
+
+// Notes path for the record; AppendPending writes the notes.
+void NotePath(const std::string& path, bool kept, bool base) {
     RecordEntry e;
     if (!DescribePath(path, e))
         return;
@@ -366,20 +417,27 @@ void RecordPath(const std::string& path, bool kept, bool base) {
     (base ? gBase : gWritten).insert(path);
     e.path = pAppDir ? Relative(pAppDir, path) : path;
     gPending.push_back(e);
+}
+
+} // namespace
+
+void RecordPath(const std::string& path, bool kept, bool base) {
+    NotePath(path, kept, base);
     AppendPending();
 }
 
 void RecordCopy(const std::string& source, const std::string& dest, bool kept,
                 const std::vector<std::string>& keptNames) {
-    for (const std::string& p : TreePaths(source)) {
-        if (p == source) {
-            RecordPath(dest, kept);
+    for (const TreeEntry& e : PackageTreeOf(source)) {
+        if (e.path == source) {
+            NotePath(dest, kept, false);
             continue;
         }
-        const std::string rel = p.substr(source.size() + 1);
-        RecordPath(dest + "/" + rel,
-                   std::find(keptNames.begin(), keptNames.end(), rel) != keptNames.end());
+        const std::string rel = e.path.substr(source.size() + 1);
+        NotePath(dest + "/" + rel,
+                 std::find(keptNames.begin(), keptNames.end(), rel) != keptNames.end(), false);
     }
+    AppendPending(); // the whole tree at once: one write and one sync
 }
 
 void NoteWritten(const std::string& path) {
@@ -387,19 +445,18 @@ void NoteWritten(const std::string& path) {
 }
 
 void NoteWrittenTree(const std::string& source, const std::string& dest) {
-    for (const std::string& p : TreePaths(source))
-        gWritten.insert(p == source ? dest : dest + p.substr(source.size()));
+    for (const TreeEntry& e : PackageTreeOf(source))
+        gWritten.insert(e.path == source ? dest : dest + e.path.substr(source.size()));
 }
 
 void NoteCopied(const std::string& source, const std::string& dest) {
-    for (const std::string& p : TreePaths(source)) {
-        struct stat st;
-        if (lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    for (const TreeEntry& e : PackageTreeOf(source)) {
+        if (!S_ISREG(e.st.st_mode))
             continue;
-        std::string sum = PackageSum(p);
+        std::string sum = PackageSum(e.path);
         if (!sum.empty())
-            gKnownSums[p == source ? dest : dest + p.substr(source.size())] = {
-                st.st_size, st.st_mtim, std::move(sum)};
+            gKnownSums[e.path == source ? dest : dest + e.path.substr(source.size())] = {
+                e.st.st_size, e.st.st_mtim, std::move(sum)};
     }
 }
 
@@ -431,7 +488,8 @@ const RecordEntry* EarlierEntry(const std::string& path) {
 } // namespace
 
 ChangedFilesKept::ChangedFilesKept(const std::string& source, const std::string& dest) {
-    for (const std::string& p : TreePaths(source)) {
+    for (const TreeEntry& e : PackageTreeOf(source)) {
+        const std::string& p = e.path;
         const std::string target = p == source ? dest : dest + p.substr(source.size());
         const RecordEntry* const was = EarlierEntry(target);
         RecordEntry now;
@@ -471,7 +529,8 @@ const std::vector<std::string>& KeptForTheAdministrator() {
 
 std::vector<std::string> StandingBelow(const std::string& source, const std::string& dest) {
     std::vector<std::string> standing;
-    for (const std::string& p : TreePaths(source)) {
+    for (const TreeEntry& e : PackageTreeOf(source)) {
+        const std::string& p = e.path;
         if (p == source)
             continue;
         const std::string rel = p.substr(source.size() + 1);
@@ -555,10 +614,14 @@ int FinishRecord(bool* unchanged) {
     // A file kept for the administrator is recorded as the package's version
     // of it (NAME.new) is: --verify goes on naming the change, the next
     // upgrade keeps it again, and --uninstall keeps it as NAME.save.
-    const auto describe = [](const std::string& p, RecordEntry& e) {
+    const auto describe = [](const std::string& p, RecordEntry& e, const struct stat* st) {
         if (std::find(gKeptForAdministrator.begin(), gKeptForAdministrator.end(), p) ==
-            gKeptForAdministrator.end())
-            return DescribePath(p, e);
+            gKeptForAdministrator.end()) {
+            if (!st)
+                return DescribePath(p, e);
+            DescribeStat(p, *st, e);
+            return true;
+        }
         if (!StandsThere(p))
             return false;
         if (!DescribePath(p + ".new", e)) {
@@ -570,9 +633,10 @@ int FinishRecord(bool* unchanged) {
         return true;
     };
     std::string text = std::string(kRecordHeader) + "\n";
-    for (const std::string& p : TreePaths(app)) {
+    for (const TreeEntry& entry : ReadTree(app)) {
+        const std::string& p = entry.path;
         RecordEntry e;
-        if (p == file || !describe(p, e))
+        if (p == file || entry.st.st_mode == 0 || !describe(p, e, &entry.st))
             continue;
         e.path = Relative(app, p);
         const auto known = inside.find(p);
@@ -585,7 +649,7 @@ int FinishRecord(bool* unchanged) {
     }
     for (const auto& [path, origin] : outside) {
         RecordEntry e;
-        if (!describe(path, e))
+        if (!describe(path, e, nullptr))
             continue;
         e.origin = origin;
         e.path = path;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -46,8 +47,23 @@ bool ParseRecordEntry(const std::string& line, RecordEntry& entry);
 bool ReadRecord(const std::string& app, std::vector<RecordEntry>& entries);
 
 // What stands at path now as an entry of the record (the SHA-256 of a file
-// computed); false when nothing stands there.
+// computed, or taken from the site for a file copied from the package
+// unchanged); false when nothing stands there. DescribeStat does the same
+// with what lstat said of path.
 bool DescribePath(const std::string& path, RecordEntry& entry);
+void DescribeStat(const std::string& path, const struct stat& st, RecordEntry& entry);
+
+// An entry of a tree and what lstat says of it (all zero when it does not
+// stand).
+struct TreeEntry {
+    std::string path;
+    struct stat st;
+};
+// The tree at root: root first, then every entry below it in the order of
+// their paths.
+std::vector<TreeEntry> ReadTree(const std::string& root);
+// Whether the package's tree at source holds a file of several names.
+bool PackageTreeHoldsHardLinks(const std::string& source);
 
 // During an installation: whether something stands at path, asked before
 // the installation makes it.
