@@ -6,7 +6,8 @@
 # machine. Only the installation itself is timed, inside the sandbox. Prints
 # the median wall time and the median processor time (user and system time of
 # the installation's processes, which a busy machine disturbs less) of each,
-# and their ratios setup / script (the goal is 1.1 at most).
+# and their ratios setup / script (the goal is 1.1 at most). With --files it
+# also times setup --verify against sha256sum -c of the same files.
 #
 # Usage: bench/install_bench.sh [--files] [BUILD_DIR [ROUNDS]]   (as root)
 #
@@ -118,3 +119,32 @@ report() {
 }
 report "wall time" "${setup_wall[*]}" "${script_wall[*]}"
 report "processor time" "${setup_cpu[*]}" "${script_cpu[*]}"
+
+# With --files: setup --verify of the installed package against sha256sum -c
+# of the same files (the goal is at most 2), median of the rounds, both in
+# one sandbox after one installation.
+if ((large)); then
+	# shellcheck disable=SC2016 # expanded by the shell inside
+	ZORVO_BENCH_SANDBOX=1 "$sandbox" -- /bin/bash -c '
+		cd "$1" && ./setup </dev/null >/dev/null 2>&1 || { echo "installation failed" >&2; exit 1; }
+		find /usr/Zorvo/qvxx /usr/share/doc/zorvo-qvxx -type f ! -name .qv_record -print0 |
+			xargs -0 sha256sum >/tmp/install_bench.sums
+		for ((i = 1; i <= $2; i++)); do
+			s=$EPOCHREALTIME
+			./setup --verify >/tmp/install_bench.verify || { echo "verify found changes" >&2; exit 1; }
+			e=$EPOCHREALTIME
+			h=$EPOCHREALTIME
+			sha256sum -c --quiet /tmp/install_bench.sums >/dev/null || exit 1
+			f=$EPOCHREALTIME
+			echo $((${e/./} - ${s/./})) $((${f/./} - ${h/./}))
+		done' verify "$site" "$rounds" >"$build_dir/install_bench.verify" ||
+		{ echo "install_bench: the verify timing failed" >&2; exit 1; }
+	v=$(awk '{ print $1 }' "$build_dir/install_bench.verify" | median)
+	c=$(awk '{ print $2 }' "$build_dir/install_bench.verify" | median)
+	awk -v v="$v" -v c="$c" -v n="$rounds" 'BEGIN {
+		printf "setup --verify of the installed package, median of %d runs each:\n", n
+		printf "  setup --verify      %8.1f ms\n", v / 1000
+		printf "  sha256sum -c        %8.1f ms\n", c / 1000
+		printf "  ratio verify/sha256sum %5.2f   (goal: at most 2)\n", v / c
+	}'
+fi
