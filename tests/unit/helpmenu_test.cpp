@@ -22,6 +22,17 @@ const char kHelp[] = "<html page=\"a\"><head><title>First</title></head><body>"
                      "<html page=\"b\"><head><title>Second</title></head><body>"
                      "Page B.</body></html>";
 
+const char kUntitled[] = "<html><body>Intro <a href=\"#b\">To B</a> and <a href=\"o.html\">Next</a>"
+                         " and <a href=\"#a\">Top</a>.</body></html>";
+
+// The help menu's title without the blanks that centre it.
+std::string Title() {
+    std::string title = HelpMenu.pTitle ? HelpMenu.pTitle : "(null)";
+    title.erase(0, title.find_first_not_of(' '));
+    title.erase(title.find_last_not_of(' ') + 1);
+    return title;
+}
+
 // Each item as "type key [label]".
 std::string Items() {
     std::string out;
@@ -41,13 +52,14 @@ TEST(HelpMenu, ItemsOfAPageWithLinksAndWithout) {
         if (!HtmlHelp("mem.html", kHelp))
             return;
         TtyHelpBuildMenuItems();
-        std::printf("%s|%s|%d|%s\n", HelpMenu.pTitle, Items().c_str(), HelpMenuItemCnt,
+        std::printf("%s|%s|%d|%s\n", Title().c_str(), Items().c_str(), HelpMenuItemCnt,
                     HelpMenuItems[0].pText == pCurrentPage->pText ? "page text" : "other");
         TtyHelpGotoLink(&HelpMenu, &HelpMenuItems[1]); // To B: page b has no links
         std::printf("%s|%d\n", Items().c_str(), HelpMenuItemCnt);
         std::printf("%d\n", HelpMenu.Flags);
     });
-    EXPECT_EQ(r.out, "Zorvo Help|0 0 (page)\n"
+    // The page's title is the help's title.
+    EXPECT_EQ(r.out, "First|0 0 (page)\n"
                      "7 1 [To B]\n7 2 [Next]\n7 3 [Top]\n"
                      "3 0 []\n3 0 []\n6 101 [~e Exit Help]\n7 99 [~c Contents]\n7 98 [~b Back]\n"
                      "|11|page text\n"
@@ -65,10 +77,11 @@ TEST(HelpMenu, CatalogueTextsAsTheTerminalWantsThem) {
                    pToolPath = tool.data();
                    setenv("LANG", lang, 1);
                    pDrvCoreDB = NlsOpenDB("CoreString", 0);
-                   if (!HtmlHelp("mem.html", kHelp))
+                   // A page without a title: the catalogue's title.
+                   if (!HtmlHelp("mem.html", kUntitled))
                        return;
                    TtyHelpBuildMenuItems();
-                   std::printf("%s|%s|%c", HelpMenuItems[8].pText, HelpMenu.pTitle,
+                   std::printf("%s|%s|%c", HelpMenuItems[8].pText, Title().c_str(),
                                HelpMenuItems[8].Key);
                })
             .out;
@@ -162,9 +175,9 @@ TEST(HelpMenu, LinkBackContentsAndExitFromAProgramsMenu) {
     // Contents (the first), Next to other.html (missing: the page stays),
     // Back with nothing to go back to, Exit Help, then the menu again.
     std::vector<std::size_t> at;
-    for (std::size_t p = out.find("\f\n                                   Zorvo Help\n");
-         p != std::string::npos;
-         p = out.find("\f\n                                   Zorvo Help\n", p + 1))
+    // The program's title, centred on a line of 80 columns.
+    const std::string title = "\f\n" + std::string(38, ' ') + "test" + std::string(38, ' ') + "\n";
+    for (std::size_t p = out.find(title); p != std::string::npos; p = out.find(title, p + 1))
         at.push_back(p);
     ASSERT_EQ(at.size(), 6u) << out;
     EXPECT_NE(out.find(" 1) To B \n 2) Next \n 3) Top \n\n" + bar + prompt, at[0]),
@@ -172,7 +185,9 @@ TEST(HelpMenu, LinkBackContentsAndExitFromAProgramsMenu) {
     EXPECT_NE(out.find("Page B.", at[1]), std::string::npos);
     EXPECT_LT(out.find("\n\n" + bar + prompt, at[1]), at[2]); // no link items on page B
     EXPECT_NE(out.find(" 1) To B ", at[2]), std::string::npos);
-    EXPECT_NE(out.find("Error in reading file other.html\n", at[3]), std::string::npos);
+    // The message stays on the screen of the page, above the commands.
+    EXPECT_NE(out.find(" 3) Top \nError in reading file other.html \n\n" + bar + prompt, at[4]),
+              std::string::npos);
     EXPECT_NE(out.find(prompt + "\f\nPrinter:\n\n q) Quit \n\n", at[5]), std::string::npos);
     EXPECT_TRUE(out.ends_with("<left>")) << out;
     EXPECT_EQ(r.status, 0);
