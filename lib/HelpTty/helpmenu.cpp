@@ -519,10 +519,9 @@ int TtyHelpGotoLink(TextMenu*, TextMenuItem* item) {
 int TtyHelpContents(TextMenu*, TextMenuItem*) {
     PutMem(message);
     message = nullptr;
-    if (HtmlSetHistory(0))
-        ShowAt(0);
-    else
-        BuildItems();
+    // With nothing to go back over, the page is the first: its top.
+    HtmlSetHistory(0);
+    ShowAt(0);
     return 0;
 }
 
