@@ -225,8 +225,10 @@ int FindSelection(TextMenu* menu, int count) {
     const auto first = static_cast<unsigned char>(LineBuf[0]);
     if (std::isdigit(first))
         return FindKey(menu, count, LeadingNumber(LineBuf), false);
-    if (first == ' ' || first == '\0')
-        return (menu->Flags & MENUFLAG_NOEMPTYEXIT) ? FindReturnItem(menu, count) : 0;
+    if (first == ' ' || first == '\0') {
+        const bool blank = LineBuf[std::strspn(LineBuf, " ")] == '\0';
+        return blank && (menu->Flags & MENUFLAG_NOEMPTYEXIT) ? FindReturnItem(menu, count) : 0;
+    }
     const int c = std::tolower(first);
     if (c == 'h' && (menu->Flags & MENUFLAG_HELP)) {
         TtyHtmlHelp(pTtyHtmlName, pTtyHtmlData, pTtyHtmlTitle);

@@ -171,6 +171,8 @@ TEST(MenuLoop, ReturnChoosesTheItemKeyedByABlankWhereAnEmptyLineIsASelection) {
         const char* actions;
     } const cases[] = {
         {MENUFLAG_KEEPVALUES | MENUFLAG_NOEMPTYEXIT, MENUMODE_HIDDEN, "\n \n\nq\n", "actions 3\n"},
+        // Not a blank line: a blank before a number chooses nothing.
+        {MENUFLAG_KEEPVALUES | MENUFLAG_NOEMPTYEXIT, MENUMODE_HIDDEN, " 3\nq\n", "actions 0\n"},
         {MENUFLAG_KEEPVALUES | MENUFLAG_NOEMPTYEXIT, MENUMODE_NORMAL, "\nq\n", "actions 1\n"},
         {MENUFLAG_KEEPVALUES | MENUFLAG_NOEMPTYEXIT, MENUMODE_DIMMED, "\n \nq\n", "actions 0\n"},
         {MENUFLAG_KEEPVALUES, MENUMODE_HIDDEN, " \nq\n", "actions 0\n"}, // a blank: nothing
