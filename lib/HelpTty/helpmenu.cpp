@@ -64,12 +64,14 @@ constexpr int kFixedItems = 7;
 constexpr int kScreenItems = 3;
 constexpr int kLabelMax = 127;
 constexpr int kNarrowest = 20; // pages are never wrapped narrower
-// The lines of the terminal the menu takes besides the page's lines and the
-// link items: the title with a blank line above and one below it, the blank
-// line and the bar of commands, the prompt; on a long page also the line
-// that says which lines are shown.
-constexpr int kFrameLines = 7;
-constexpr int kFewestLines = 2; // a screenful shows at least this, however small the terminal
+// The lines of the terminal a screenful of a long page takes besides the
+// page's lines, the link items and a message: the title with two blank lines
+// above it and one below, the line that says which lines are shown, the blank
+// line and the bar of commands, the prompt.
+constexpr int kFrameLines = 8;
+// The rows a screenful gives the page's lines and the link items, however
+// small the terminal.
+constexpr int kFewestLines = 2;
 constexpr char kMoreLabel[] = "~  more";
 
 // The texts this file fetched or made (as the terminal wants them: UTF-8
@@ -388,7 +390,7 @@ void BuildItems() {
         HelpMenuItems[0].pText = text; // the whole page, as it fits
     } else {
         const Screenful s =
-            LayScreen(text, starts, links, screen, TtyHelpLines - kFrameLines - 1 - messageRows);
+            LayScreen(text, starts, links, screen, TtyHelpLines - kFrameLines - messageRows);
         screen = {s.firstLine, s.firstLink};
         nextScreen = s.next;
         lastScreen = s.last;
