@@ -378,4 +378,27 @@ TEST(HelpMenu, TheTitleIsTheProgramsThenThePagesThenTheCatalogues) {
     }
 }
 
+TEST(HelpMenu, TheLinesAndTheMessagesInTheUsersLanguage) {
+    // ISO 8859-1 in the catalogue, UTF-8 for a UTF-8 terminal.
+    const ChildResult r = RunInChild([] {
+        static std::string tool;
+        tool = BinaryDir() + "/share/zorvo";
+        pToolPath = tool.data();
+        setenv("LANG", "de_DE.UTF-8", 1);
+        pDrvCoreDB = NlsOpenDB("CoreString", 0);
+        TtyHelpLines = 14;
+        TtyHelpCols = 80;
+        if (!HtmlHelp("twenty.html", kTwenty))
+            return;
+        TtyHelpBuildMenuItems();
+        std::printf("%s", HelpMenuItems[1].pText);
+        GoToTarget("#a");
+        TtyHelpBuildMenuItems();
+        TtyHelpGotoLink(&HelpMenu, LinkItem(1));
+        std::printf("|%s", HelpMenuItems[3].pText);
+    });
+    EXPECT_EQ(r.out, "-- Zeilen 1 bis 4 von 20: <Return> f\xc3\xbcr mehr --"
+                     "|Keine Seite und kein Anker namens gone in twenty.html");
+}
+
 } // namespace
