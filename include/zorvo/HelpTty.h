@@ -4,6 +4,14 @@
 // Exit Help, Contents and Back. A menu with MENUFLAG_HELP opens it on "h"
 // with the help file that pTtyHtmlName, pTtyHtmlData and pTtyHtmlTitle name.
 //
+// A page longer than the terminal is shown a screenful at a time: its first
+// item holds the lines that fit with the links that start on them, a text
+// item says which lines these are, the link items are those links (numbered
+// from 1), and a hidden item keyed by a blank shows the next screenful on
+// Return. A link that leads nowhere adds a text item with a message until the
+// next selection. The title is pTtyHtmlTitle, else the page's <title>, else
+// the catalogue's, centred on a line of 80 columns.
+//
 // The labels of the commands and the title come from the message catalogue
 // (sets 20 and 30 of pDrvCoreDB). The item array and the link labels come
 // from the memory pool; the array grows with the largest page shown and stays
@@ -36,10 +44,12 @@ void TtyHtmlHelp(const char* path, const char* content, const char* title);
 // does this first; a program that reads a help file before (HtmlHelp) calls
 // it before that.
 void TtyHelpSetWidth();
-// Rebuilds HelpMenuItems and the title for the current page.
+// Rebuilds HelpMenuItems and the title for the current page, from the
+// screenful that holds TargetPos.
 void TtyHelpBuildMenuItems();
-// Actions of the help menu's items: follow the item's link, go to the first
-// page, go back one step. Each rebuilds the items and returns 0.
+// Actions of the help menu's items: follow the item's link (to the target's
+// screenful), go to the top of the first page, go back one step (to the
+// screenful the jump was made from). Each rebuilds the items and returns 0.
 int TtyHelpGotoLink(TextMenu* menu, TextMenuItem* item);
 int TtyHelpContents(TextMenu* menu, TextMenuItem* item);
 int TtyHelpBack(TextMenu* menu, TextMenuItem* item);

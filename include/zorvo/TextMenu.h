@@ -67,6 +67,9 @@ using MenuCallback = void (*)(TextMenu* menu);
 using MenuAction = int (*)(TextMenu* menu, TextMenuItem* item);
 
 // Menu flags (TextMenu::Flags).
+// MENUFLAG_NOEMPTYEXIT: an empty line is a selection: it does not leave the
+// menu, and an empty or blank line chooses the letter item keyed by a blank
+// (label "~ ...", shown or hidden) when the menu has one.
 inline constexpr unsigned MENUFLAG_NOEMPTYEXIT = 0x0001; // an empty line is a selection
 inline constexpr unsigned MENUFLAG_HELP = 0x0002;        // "h" opens help
 inline constexpr unsigned MENUFLAG_KEEPVALUES = 0x0004;  // leaving does not call FreeMenu

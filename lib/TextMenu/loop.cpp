@@ -195,6 +195,21 @@ int Entry(TextMenuItem& item, const char* option) {
     return 1;
 }
 
+// The item that an empty or blank line chooses in a menu where it is a
+// selection: the letter item keyed by a blank (its label begins "~ "), also
+// when it is hidden (the menu's answer to Return needs no line of its own);
+// 1 + its index, or 0.
+int FindReturnItem(TextMenu* menu, int count) {
+    const int n = CountItems(menu);
+    for (int i = 0; i < count && i < n; ++i) {
+        const TextMenuItem& item = menu->pItems[i];
+        if (item.Type >= MENUITEM_APPLY && item.Mode != MENUMODE_DIMMED && IsLetterItem(&item) &&
+            item.Key == ' ')
+            return i + 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int FindSelection(TextMenu* menu, int count) {
@@ -210,8 +225,10 @@ int FindSelection(TextMenu* menu, int count) {
     const auto first = static_cast<unsigned char>(LineBuf[0]);
     if (std::isdigit(first))
         return FindKey(menu, count, LeadingNumber(LineBuf), false);
-    if (first == ' ' || first == '\0')
-        return 0;
+    if (first == ' ' || first == '\0') {
+        const bool blank = LineBuf[std::strspn(LineBuf, " ")] == '\0';
+        return blank && (menu->Flags & MENUFLAG_NOEMPTYEXIT) ? FindReturnItem(menu, count) : 0;
+    }
     const int c = std::tolower(first);
     if (c == 'h' && (menu->Flags & MENUFLAG_HELP)) {
         TtyHtmlHelp(pTtyHtmlName, pTtyHtmlData, pTtyHtmlTitle);

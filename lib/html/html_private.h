@@ -297,6 +297,20 @@ LinkDest HtmlResolveLink(const HtmlFile* current, const char* href, char (&path)
 // skipped), with the anchor's link when it is one; null when none.
 HtmlPage* HtmlFindTarget(const HtmlFile* file, const char* target, HtmlLink** anchor);
 
+// What following a link came to.
+enum class LinkResult {
+    Followed,   // the page (and the position) of the target is current
+    NoTarget,   // no page or named anchor of that name: the page stays, or
+                // the other file's first page is shown
+    Unreadable, // the file cannot be read as a help file (or its name is too long)
+    External,   // an address outside the help files: not followed
+};
+// Follows link as ProcessLink does, without a message: the caller tells the
+// user. target receives the target's name (without "#"), path the file it
+// was looked for in.
+LinkResult HtmlFollowLink(HtmlLink* link, char (&path)[HTML_PATH_SIZE],
+                          char (&target)[HTML_PATH_SIZE]);
+
 // Releases a parsed file that is not in aFile (or no longer used there):
 // its pages' texts, elements, links and tables, its content and its name.
 // For tools and benchmarks that parse many files; the viewer keeps its files.

@@ -51,21 +51,24 @@ public:
 
 // Follows a link to another file (read when it was not before), to its
 // target or its first page, recording the position left behind so that Back
-// returns across files. False when the file cannot be read.
-bool OpenOtherFile(char (&path)[HTML_PATH_SIZE], const char* target) {
+// returns across files. Unreadable when the file cannot be read, NoTarget
+// (on its first page) when it has no such target.
+LinkResult OpenOtherFile(char (&path)[HTML_PATH_SIZE], const char* target) {
     const HistoryEntry left{CurrentFile, pCurrentPage, TargetPos};
     const int history = HistoryI;
-    HtmlFile* const file = ParseHtmlFile(path, nullptr);
+    char name[HTML_PATH_SIZE];
+    std::memcpy(name, path, sizeof name); // the parser cuts its copy at a "#"
+    HtmlFile* const file = ParseHtmlFile(name, nullptr);
     HistoryI = history; // a target named in path records nothing of its own
     if (!file)
-        return false;
+        return LinkResult::Unreadable;
     HtmlLink* anchor = nullptr;
     HtmlPage* const page = target[0] ? HtmlFindTarget(file, target, &anchor) : nullptr;
     if (HistoryI < HTML_HISTORY_SIZE)
         History[HistoryI++] = left;
     pCurrentPage = page ? page : FirstPage(file);
     TargetPos = anchor ? anchor->Start : 0;
-    return true;
+    return target[0] && !page ? LinkResult::NoTarget : LinkResult::Followed;
 }
 
 } // namespace
@@ -185,25 +188,43 @@ int HtmlHelp(const char* path, const char* content) {
     return 0;
 }
 
-void ProcessLink(HtmlLink* link) {
+LinkResult HtmlFollowLink(HtmlLink* link, char (&path)[HTML_PATH_SIZE],
+                          char (&target)[HTML_PATH_SIZE]) {
+    path[0] = target[0] = '\0';
     if (!link || !link->pTarget)
-        return;
+        return LinkResult::NoTarget;
     const BuildingFile building;
-    char path[HTML_PATH_SIZE];
-    char target[HTML_PATH_SIZE];
-    switch (HtmlResolveLink(CurrentHtmlFile(), link->pTarget, path, target)) {
+    const LinkDest dest = HtmlResolveLink(CurrentHtmlFile(), link->pTarget, path, target);
+    if (dest == LinkDest::SameFile) {
+        const HtmlFile* const file = CurrentHtmlFile();
+        CopyText(path, file ? file->pName : "");
+    }
+    if (target[0] == '#')
+        std::memmove(target, target + 1, std::strlen(target)); // its NUL too
+    switch (dest) {
     case LinkDest::SameFile:
+        if (!HtmlFindTarget(CurrentHtmlFile(), target, nullptr))
+            return LinkResult::NoTarget;
         GoToTarget(target);
-        return;
+        return LinkResult::Followed;
     case LinkDest::OtherFile:
-        if (OpenOtherFile(path, target))
-            return;
-        break;
+        return OpenOtherFile(path, target);
     case LinkDest::External:
+        return LinkResult::External;
     case LinkDest::TooLong:
         break;
     }
-    std::printf("Error in reading file %s\n", link->pTarget);
+    return LinkResult::Unreadable;
+}
+
+void ProcessLink(HtmlLink* link) {
+    if (!link || !link->pTarget)
+        return;
+    char path[HTML_PATH_SIZE];
+    char target[HTML_PATH_SIZE];
+    const LinkResult result = HtmlFollowLink(link, path, target);
+    if (result == LinkResult::Unreadable || result == LinkResult::External)
+        std::printf("Error in reading file %s\n", link->pTarget);
 }
 
 int HtmlSetHistory(int mode) {

@@ -161,11 +161,43 @@ keys quit-question "Do you want to exit menudemo? [y/n]" ""
 keys quit-no "Enter your selection" "n"
 keys quit-yes "EXIT=0" "" "y"
 
-# helptty: the help menu alone.
+# helptty: the help menu alone. The page of the settings is longer than the
+# terminal: Return shows its second screenful and the links on it.
 start "$helptty" "$source_dir/data/help/menudemo.html"
 first helptty "Enter your selection"
-keys helptty-settings "1) Paper sizes" "2"
+keys helptty-settings "<Return> for more" "2"
+keys helptty-settings-more "1) Paper sizes" ""
 keys helptty-exit "EXIT=0" "e"
+
+# A page of 76 lines: a screenful at a time, each with the links that start
+# on it (numbered from 1), a link followed from the second screenful to an
+# anchor further down, the last screenful, Back to the screenful the link was
+# chosen on, a link to an anchor that is not there and one to a file that
+# is not there (each message stays on the screen), a blank line for more.
+{
+	printf '<html page="long"><head><title>A long page</title></head><body>\n'
+	printf '<p>This page is longer than the terminal. Topics: <a href="#part2">Part two</a>,'
+	printf ' <a href="#part3">Part three</a>.</p>\n<p>'
+	for i in {1..14}; do printf 'Line %d of part one.<br>\n' "$i"; done
+	printf '</p>\n<p>From here: <a href="#part3">To part three</a>, <a href="#nowhere">A lost'
+	printf ' anchor</a>, <a href="missing.html">A missing file</a>.</p>\n<p>'
+	for i in {15..22}; do printf 'Line %d of part one.<br>\n' "$i"; done
+	printf '</p>\n<h2><a name="part2"></a>Part two</h2>\n<p>'
+	for i in {1..20}; do printf 'Line %d of part two.<br>\n' "$i"; done
+	printf '</p>\n<h2><a name="part3"></a>Part three</h2>\n<p>'
+	for i in {1..20}; do printf 'Line %d of part three.<br>\n' "$i"; done
+	printf '<a href="#long">Back to the top</a></p>\n</body></html>\n'
+} >long.html
+start "$helptty" long.html
+first long-first "Lines 1 to 14 of 76: <Return> for more"
+keys long-second "Lines 15 to 27 of 76" ""
+keys long-followed "Lines 54 to 69 of 76" "1"
+keys long-end "the end of the page" ""
+keys long-back "Lines 15 to 27 of 76" "b"
+keys long-lost-anchor "No page or anchor named nowhere in long.html" "2"
+keys long-missing-file "Error in reading file missing.html" "3"
+keys long-blank-line "Lines 27 to" " "
+keys long-exit "EXIT=0" "e"
 
 # --- Through pipes --------------------------------------------------------------
 

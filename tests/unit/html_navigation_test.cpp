@@ -166,6 +166,54 @@ TEST_F(HtmlNavigation, MissingFilesAndWebAddressesAreReported) {
     EXPECT_EQ(flBuildingFile, 0);
 }
 
+TEST_F(HtmlNavigation, FollowingALinkTellsWhatBecameOfIt) {
+    // link, result, target and file named, the page and file shown after it,
+    // the history's depth after it.
+    struct Case {
+        const char* link;
+        LinkResult result;
+        const char* target;
+        const char* file;
+        const char* page;
+        const char* shownFile;
+        int history;
+    };
+    const Case cases[] = {
+        {"<Usage>", LinkResult::Followed, "usage", "main.html", "usage", "main.html", 1},
+        {"<Nowhere>", LinkResult::NoTarget, "nowhere", "main.html", "intro", "main.html", 0},
+        {"<Missing>", LinkResult::Unreadable, "", "missing.html", "intro", "main.html", 0},
+        {"<Web>", LinkResult::External, "", "", "intro", "main.html", 0},
+        {"<Far>", LinkResult::Followed, "far", "other.html", "far", "other.html", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        HtmlSetHistory(0);
+        char path[HTML_PATH_SIZE];
+        char target[HTML_PATH_SIZE];
+        CaptureStdout();
+        EXPECT_EQ(HtmlFollowLink(Link(c.link), path, target), c.result);
+        EXPECT_EQ(GetCapturedStdout(), ""); // the caller tells the user
+        EXPECT_STREQ(target, c.target);
+        EXPECT_STREQ(StripPath(path), c.file);
+        EXPECT_EQ(Page(), c.page);
+        EXPECT_EQ(File(), c.shownFile);
+        EXPECT_EQ(HistoryI, c.history);
+        EXPECT_EQ(flBuildingFile, 0);
+    }
+    // A target missing in another file: its first page, and the link said so.
+    dir_.Write("third.html", "<html page=\"one\"><body>One</body></html>");
+    HtmlSetHistory(0);
+    HtmlLink lost{const_cast<char*>("third.html#gone"), 0, 0, 0, HTMLLINK_HREF};
+    char path[HTML_PATH_SIZE];
+    char target[HTML_PATH_SIZE];
+    EXPECT_EQ(HtmlFollowLink(&lost, path, target), LinkResult::NoTarget);
+    EXPECT_STREQ(target, "gone");
+    EXPECT_STREQ(StripPath(path), "third.html");
+    EXPECT_EQ(File(), "third.html");
+    EXPECT_EQ(Page(), "one");
+    EXPECT_EQ(HistoryI, 1);
+}
+
 TEST_F(HtmlNavigation, HtmlHelpReportsWhatItCannotRead) {
     CaptureStdout();
     EXPECT_EQ(HtmlHelp((dir_ / "none.html").c_str(), nullptr), 0);

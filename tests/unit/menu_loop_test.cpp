@@ -161,6 +161,37 @@ TEST(MenuLoop, HiddenAndDimmedItemsCannotBeSelected) {
     EXPECT_EQ(LastLine(out), "||1|0|1|1|1.5|\nactions 0\n");
 }
 
+TEST(MenuLoop, ReturnChoosesTheItemKeyedByABlankWhereAnEmptyLineIsASelection) {
+    // The flags, the mode of a "~  Next" item counting its choices, the
+    // input, the count when the menu was left; the item never has a line.
+    struct Case {
+        unsigned flags;
+        int mode;
+        const char* input;
+        const char* actions;
+    } const cases[] = {
+        {MENUFLAG_KEEPVALUES | MENUFLAG_NOEMPTYEXIT, MENUMODE_HIDDEN, "\n \n\nq\n", "actions 3\n"},
+        // Not a blank line: a blank before a number chooses nothing.
+        {MENUFLAG_KEEPVALUES | MENUFLAG_NOEMPTYEXIT, MENUMODE_HIDDEN, " 3\nq\n", "actions 0\n"},
+        {MENUFLAG_KEEPVALUES | MENUFLAG_NOEMPTYEXIT, MENUMODE_NORMAL, "\nq\n", "actions 1\n"},
+        {MENUFLAG_KEEPVALUES | MENUFLAG_NOEMPTYEXIT, MENUMODE_DIMMED, "\n \nq\n", "actions 0\n"},
+        {MENUFLAG_KEEPVALUES, MENUMODE_HIDDEN, " \nq\n", "actions 0\n"}, // a blank: nothing
+    };
+    for (const Case& c : cases) {
+        const std::string out = RunPrinter(
+            [&c](Fixture& f) {
+                f.items[8] = {
+                    .pText = "~  Next", .Type = MENUITEM_ACTION, .Mode = c.mode, .Action = Count};
+                f.menu.Flags = static_cast<std::uint16_t>(c.flags);
+            },
+            c.input);
+        EXPECT_TRUE(out.ends_with(c.actions)) << c.input << out;
+        if (c.mode == MENUMODE_HIDDEN) {
+            EXPECT_EQ(out.find("Next"), std::string::npos) << out;
+        }
+    }
+}
+
 TEST(MenuLoop, LeaveDialogue) {
     const std::string exitQuestion = "\nDo you want to exit test? [y/n] ";
     // Without a change the save question is not asked.
