@@ -24,7 +24,8 @@
 
 namespace {
 
-constexpr const char* kOptions = ",install,-v,-h,--help,--force-overwrite";
+constexpr const char* kOptions =
+    ",install,-v,-h,--help,--force-overwrite,--target,--work-area,--yes,--wait,--no-wait,";
 
 } // namespace
 
@@ -126,6 +127,7 @@ void parseCommandLineOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         switch (FindToken(argv[i], kOptions)) {
         case 1: // install <target>
+        case 6: // --target <target>
             if (i + 1 < argc) {
                 pCmdLineInstallDir = StripToBaseName(argv[++i]);
                 RefuseCommandLinePath(pCmdLineInstallDir);
@@ -141,6 +143,17 @@ void parseCommandLineOptions(int argc, char** argv) {
             EndRun(SetupOutcome::Quiet, 0);
         case 5: // --force-overwrite
             flForceOverwrite = 1;
+            break;
+        case 7: // --work-area <dir>: the same as the operand dir
+            if (i + 1 < argc)
+                SetWorkArea(argv[++i]);
+            break;
+        case 8: // --yes
+            flAssumeYes = 1;
+            break;
+        case 9:  // --wait
+        case 10: // --no-wait
+            nProgramsAnswer = FindToken(argv[i], kOptions) == 9 ? 1 : 2;
             break;
         default: // the directory of the work area
             SetWorkArea(argv[i]);
@@ -169,13 +182,38 @@ bool IsRecordOption(int argc, char** argv) {
 
 int RunRecordOption(int argc, char** argv) {
     my_name = SaveStr_(StripPath(argv[0]));
-    if (argc > 3) {
+    // The answers may be given here too (--uninstall asks); the target as an
+    // operand or with --target.
+    char* operand = nullptr;
+    int operands = 0;
+    for (int i = 2; i < argc; ++i) {
+        switch (FindToken(argv[i], ",--yes,--wait,--no-wait,--target,")) {
+        case 1:
+            flAssumeYes = 1;
+            break;
+        case 2:
+        case 3:
+            nProgramsAnswer = std::strcmp(argv[i], "--wait") == 0 ? 1 : 2;
+            break;
+        case 4:
+            if (i + 1 < argc) {
+                operand = argv[++i];
+                ++operands;
+            }
+            break;
+        default:
+            operand = argv[i];
+            ++operands;
+            break;
+        }
+    }
+    if (operands > 1) {
         console::Printf(stderr, "%s: %s takes at most a target directory\n", my_name, argv[1]);
         return 2;
     }
     const char* target = nullptr;
-    if (argc == 3) {
-        pCmdLineInstallDir = StripToBaseName(argv[2]);
+    if (operand) {
+        pCmdLineInstallDir = StripToBaseName(operand);
         RefuseCommandLinePath(pCmdLineInstallDir);
         target = pCmdLineInstallDir;
     } else {

@@ -13,6 +13,9 @@ extern char* pCurrentInstallDir; // target directory of a previous installation,
 extern char* pTargetInstallDir;  // the target directory used
 extern char* pAppDir;            // target/Zorvo/qvxx
 extern char flCreatedTmpDir;     // 1: the program made the directory of the work area
+// Answers given on the command line instead of on standard input.
+extern char flAssumeYes;    // --yes: every question whether to go on is answered "y"
+extern int nProgramsAnswer; // at running programs: 0 ask, 1 wait (--wait), 2 stop (--no-wait)
 extern const char* const pBinaryInstanceCheckList;
 extern const char* InstallInfo[6];
 extern const char* InstallSiteInfo[5];

@@ -200,6 +200,11 @@ const char* const NLS_ENGLISH[NLS_SETUP_TEXTS] = {
     "  --verify [TARGET]     name what differs from the installation record\n"
     "  --uninstall [TARGET]  remove the package installed below TARGET\n"
     "  --force-overwrite     take over files of others that the package would replace\n"
+    "  --target TARGET       the same as install TARGET\n"
+    "  --work-area DIR       the same as DIR\n"
+    "  --yes                 answer y to every question whether to go on\n"
+    "  --wait, --no-wait     answer the question about running programs of the\n"
+    "                        package: wait for them to end, or stop\n"
     "The answers to questions are read from standard input. Exit status: 0 installed\n"
     "or nothing installed for a reason shown, 1 a command failed, 2 no work area.\n"
     "See setup(1) and pkg.list(5).\n",

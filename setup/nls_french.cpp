@@ -209,6 +209,11 @@ const char* const NLS_FRENCH[NLS_SETUP_TEXTS] = {
     "  --verify [CIBLE]     nomme ce qui diff\xe8re du registre d\'installation\n"
     "  --uninstall [CIBLE]  supprime le paquet install\xe9 sous CIBLE\n"
     "  --force-overwrite    reprend les fichiers d\'autrui que le paquet remplacerait\n"
+    "  --target CIBLE       comme install CIBLE\n"
+    "  --work-area R\xc9P     comme R\xc9P\n"
+    "  --yes                r\xe9pond y \xe0 chaque question de continuer\n"
+    "  --wait, --no-wait    r\xe9pond \xe0 la question des programmes du paquet en cours :\n"
+    "                       attendre leur fin, ou s\'arr\xeater\n"
     "Les r\xe9ponses aux questions sont lues sur l\'entr\xe9" "e standard. Code de sortie : 0 install\xe9\n"
     "ou rien d\'install\xe9 pour une raison affich\xe9" "e, 1 une commande a \xe9" "chou\xe9, 2 pas de zone de travail.\n"
     "Voir setup(1) et pkg.list(5).\n",

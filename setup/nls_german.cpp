@@ -212,6 +212,11 @@ const char* const NLS_GERMAN[NLS_SETUP_TEXTS] = {
     "  --verify [ZIEL]     nennt, was vom Installationsprotokoll abweicht\n"
     "  --uninstall [ZIEL]  entfernt das unter ZIEL installierte Paket\n"
     "  --force-overwrite   \xfc" "bernimmt fremde Dateien, die das Paket ersetzen w\xfcrde\n"
+    "  --target ZIEL       wie install ZIEL\n"
+    "  --work-area VERZ    wie VERZ\n"
+    "  --yes               beantwortet jede Frage, ob es weitergehen soll, mit y\n"
+    "  --wait, --no-wait   beantwortet die Frage nach laufenden Programmen des Pakets:\n"
+    "                      auf ihr Ende warten oder abbrechen\n"
     "Die Antworten auf Fragen kommen von der Standardeingabe. Exit-Status: 0 installiert\n"
     "oder aus einem genannten Grund nichts installiert, 1 ein Befehl schlug fehl, 2 kein Arbeitsbereich.\n"
     "Siehe setup(1) und pkg.list(5).\n",

@@ -207,6 +207,11 @@ const char* const NLS_ITALIAN[NLS_SETUP_TEXTS] = {
     "  --verify [DESTINAZIONE]     indica ci\xf2 che differisce dal registro di installazione\n"
     "  --uninstall [DESTINAZIONE]  rimuove il pacchetto installato sotto DESTINAZIONE\n"
     "  --force-overwrite             prende in carico i file altrui che il pacchetto sostituirebbe\n"
+    "  --target DESTINAZIONE         come install DESTINAZIONE\n"
+    "  --work-area DIR               come DIR\n"
+    "  --yes                         risponde y a ogni domanda se continuare\n"
+    "  --wait, --no-wait             risponde alla domanda sui programmi del pacchetto in\n"
+    "                                esecuzione: attendere la fine, o fermarsi\n"
     "Le risposte alle domande si leggono dallo standard input. Stato di uscita: 0 installato\n"
     "o nulla installato per un motivo indicato, 1 un comando \xe8 fallito, 2 nessuna area di lavoro.\n"
     "Vedere setup(1) e pkg.list(5).\n",

@@ -212,6 +212,11 @@ const char* const NLS_PORTUGUESE[NLS_SETUP_TEXTS] = {
     "  --verify [DESTINO]     indica o que difere do registro de instala\xe7\xe3o\n"
     "  --uninstall [DESTINO]  remove o pacote instalado sob DESTINO\n"
     "  --force-overwrite        assume arquivos de outros que o pacote substituiria\n"
+    "  --target DESTINO         o mesmo que install DESTINO\n"
+    "  --work-area DIR          o mesmo que DIR\n"
+    "  --yes                    responde y a cada pergunta se deve continuar\n"
+    "  --wait, --no-wait        responde \xe0 pergunta sobre programas do pacote em\n"
+    "                           execu\xe7\xe3o: esperar que terminem, ou parar\n"
     "As respostas \xe0s perguntas s\xe3o lidas da entrada padr\xe3o. Status de sa\xed" "da: 0 instalado\n"
     "ou nada instalado por um motivo mostrado, 1 um comando falhou, 2 sem \xe1rea de trabalho.\n"
     "Veja setup(1) e pkg.list(5).\n",

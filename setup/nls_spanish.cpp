@@ -207,6 +207,11 @@ const char* const NLS_SPANISH[NLS_SETUP_TEXTS] = {
     "  --verify [DESTINO]     nombra lo que difiere del registro de instalaci\xf3n\n"
     "  --uninstall [DESTINO]  elimina el paquete instalado bajo DESTINO\n"
     "  --force-overwrite        se apropia de archivos ajenos que el paquete reemplazar\xed" "a\n"
+    "  --target DESTINO         lo mismo que install DESTINO\n"
+    "  --work-area DIR          lo mismo que DIR\n"
+    "  --yes                    responde y a cada pregunta de si continuar\n"
+    "  --wait, --no-wait        responde a la pregunta sobre programas del paquete en\n"
+    "                           ejecuci\xf3n: esperar a que terminen, o parar\n"
     "Las respuestas se leen de la entrada est\xe1ndar. Estado de salida: 0 instalado\n"
     "o nada instalado por un motivo indicado, 1 fall\xf3 una orden, 2 sin \xe1rea de trabajo.\n"
     "Vea setup(1) y pkg.list(5).\n",

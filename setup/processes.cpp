@@ -42,10 +42,13 @@ int QuitForRunningProcesses(const char* list) {
             SetupSay(SETUP_TEXT_PROGRAMS_RUNNING + i);
         std::fflush(stdout);
 
-        const int answer = std::getchar();
-        if (answer == EOF)
+        // --wait and --no-wait answer 1 and 2, shown as if typed.
+        const int answer = nProgramsAnswer != 0 ? '0' + nProgramsAnswer : std::getchar();
+        if (nProgramsAnswer != 0)
+            console::Printf(stdout, "%c\n", answer);
+        else if (answer == EOF)
             return 1; // no answer can come any more: quit
-        if (answer != '\n')
+        else if (answer != '\n')
             std::getchar(); // the line feed of the answer
         if (answer == '2')
             return 1;

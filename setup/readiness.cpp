@@ -60,8 +60,14 @@ int AnswerOf(const char* word) {
 
 // Asks text until the answer is "y", "yes", "n" or "no" (or what the prompt
 // shows for them in the user's language) and returns its number in kAnswers.
-// The end of the input is taken as "no".
+// The end of the input is taken as "no"; with --yes the answer is "y".
 int AskToContinue(int text = SETUP_TEXT_CONTINUE_QUESTION) {
+    if (flAssumeYes) { // --yes: the answer shows as if typed
+        SetupSay(text);
+        console::Write(stdout, "y\n");
+        std::fflush(stdout);
+        return kAnswerY;
+    }
     for (;;) {
         SetupSay(text);
         std::fflush(stdout);

@@ -947,6 +947,35 @@ TEST_F(InstallRun, AnUpgradeKeepsAFileTheAdministratorChanged) {
     EXPECT_FALSE(fs::exists(app + "/lib/data.txt.new"));
 }
 
+// An installation driven without a terminal: the work area and the target
+// as options, the question whether to go on answered by --yes (shown as if
+// typed, standard input not read), the removal likewise.
+TEST_F(InstallRun, OptionsNameTheDirectoriesAndAnswerTheQuestions) {
+    RemoveDemo();
+    fs::remove_all("/opt/Zorvo");
+    fs::create_directories("/srv/wa");
+    BuildDemoSite(1);
+    const ChildResult first = RunSetup({"--work-area", "/srv/wa", "--target", "/opt"});
+    ASSERT_EQ(first.status, 0) << first.out;
+    EXPECT_TRUE(fs::exists("/opt/Zorvo/qvxx/qvsf"));
+    EXPECT_TRUE(Logged("cp -p /srv/site/disks /srv/wa/ZorvoInstall"));
+
+    const ChildResult again = RunSetup({"--yes"}, "n\n");
+    EXPECT_EQ(again.status, 0) << again.out;
+    EXPECT_NE(again.out.find(SetupText(SETUP_TEXT_CONTINUE_QUESTION) + "y\n"), std::string::npos)
+        << again.out;
+    EXPECT_TRUE(again.out.ends_with(
+        "\n" + SetupText(SETUP_TEXT_SUMMARY_UNCHANGED, "/opt/Zorvo/qvxx", 0, kLog.c_str())))
+        << again.out;
+
+    const ChildResult removed = RunSetup({"--uninstall", "--yes", "--target", "/opt"}, "n\n");
+    EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
+    EXPECT_NE(removed.out.find(SetupText(SETUP_TEXT_UNINSTALL_QUESTION) + "y\n"), std::string::npos)
+        << removed.out;
+    EXPECT_FALSE(fs::exists("/opt/Zorvo/qvxx"));
+    EXPECT_EQ(RunSetup({"--list", "/opt", "/usr"}).status, 2) << "one target at most";
+}
+
 TEST_F(InstallRun, TheDemoInstalledTwiceIsAFreshInstallation) {
     BuildDemoSite(1);
     ChildResult r = RunSetup({});

@@ -353,6 +353,28 @@ TEST_F(SetupRun, ProgramsThatEndDuringTheWaitLetTheRunGoOn) {
     EXPECT_LT(seconds, 10);
 }
 
+// The answer to the question about running programs may come from the
+// command line, shown as if typed: --no-wait stops as "2" does (standard
+// input is not read), --wait waits as "1" does.
+TEST_F(SetupRun, NoWaitAndWaitAnswerTheProgramsQuestion) {
+    fs::create_directories("/usr/Zorvo/qvxx");
+    const pid_t pid = StartProgram("qvadmin");
+    const ChildResult quit = RunSetup({"--no-wait"}, "1\n");
+    EXPECT_EQ(quit.status, 0);
+    EXPECT_EQ(quit.out, RunningQuestion("qvadmin", pid) + "2\n...\n" + kProgramsRun);
+
+    std::thread stopper([pid] {
+        sleep(2);
+        Stop(pid);
+    });
+    const ChildResult wait = RunSetup({"--wait"}, "2\n");
+    stopper.join();
+    EXPECT_EQ(wait.status, 0);
+    const std::string shown = RunningQuestion("qvadmin", pid) + "1\n";
+    EXPECT_EQ(wait.out.substr(0, shown.size()), shown);
+    EXPECT_TRUE(fs::exists("/usr/Zorvo/qvxx/.qv_cfg")) << "the installation went on";
+}
+
 TEST_F(SetupRun, NoQuestionWithoutAPreviousInstallation) {
     StartProgram("qvadmin");
     const ChildResult r = RunSetup({});
@@ -440,6 +462,12 @@ TEST_F(SetupRun, HelpShowsTheUsageInTheLanguageOfLang) {
                          "  --uninstall [TARGET]  remove the package installed below TARGET\n"
                          "  --force-overwrite     take over files of others that the package "
                          "would replace\n"
+                         "  --target TARGET       the same as install TARGET\n"
+                         "  --work-area DIR       the same as DIR\n"
+                         "  --yes                 answer y to every question whether to go on\n"
+                         "  --wait, --no-wait     answer the question about running programs of "
+                         "the\n"
+                         "                        package: wait for them to end, or stop\n"
                          "The answers to questions are read from standard input. Exit status: 0 "
                          "installed\n"
                          "or nothing installed for a reason shown, 1 a command failed, 2 no work "
