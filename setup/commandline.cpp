@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "messages.h"
 #include "record.h"
+#include "report.h"
 #include "utils/console.h"
 #include "utils/shellword.h"
 #include <zorvo/MemMgr.h>
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr const char* kOptions =
-    ",install,-v,-h,--help,--force-overwrite,--target,--work-area,--yes,--wait,--no-wait,";
+    ",install,-v,-h,--help,--force-overwrite,--target,--work-area,--yes,--wait,--no-wait,--report,";
 
 } // namespace
 
@@ -155,6 +156,10 @@ void parseCommandLineOptions(int argc, char** argv) {
         case 10: // --no-wait
             nProgramsAnswer = FindToken(argv[i], kOptions) == 9 ? 1 : 2;
             break;
+        case 11: // --report <file>
+            if (i + 1 < argc)
+                SetReportFile(argv[++i]);
+            break;
         default: // the directory of the work area
             SetWorkArea(argv[i]);
             break;
@@ -187,7 +192,7 @@ int RunRecordOption(int argc, char** argv) {
     char* operand = nullptr;
     int operands = 0;
     for (int i = 2; i < argc; ++i) {
-        switch (FindToken(argv[i], ",--yes,--wait,--no-wait,--target,")) {
+        switch (FindToken(argv[i], ",--yes,--wait,--no-wait,--target,--report,")) {
         case 1:
             flAssumeYes = 1;
             break;
@@ -200,6 +205,10 @@ int RunRecordOption(int argc, char** argv) {
                 operand = argv[++i];
                 ++operands;
             }
+            break;
+        case 5:
+            if (i + 1 < argc)
+                SetReportFile(argv[++i]);
             break;
         default:
             operand = argv[i];

@@ -8,6 +8,7 @@
 #include "globals.h"
 #include "messages.h"
 #include "record.h"
+#include "report.h"
 #include "utils/console.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
@@ -42,10 +43,39 @@ int RefusalText(SetupOutcome o) {
     }
 }
 
+// What a run's report says came of it: a refusal installed nothing; a run
+// that ended early (a failure, a checkps line that stopped it) failed.
+const char* ReportedOutcome(int status) {
+    switch (outcome) {
+    case SetupOutcome::Installed:
+        return status != 0                 ? "failed"
+               : nothingChanged            ? "unchanged"
+               : ChangesOfTheRun().earlier ? "upgraded"
+                                           : "installed";
+    case SetupOutcome::NotEnoughSpace:
+    case SetupOutcome::NoSizeFile:
+    case SetupOutcome::NotConfirmed:
+    case SetupOutcome::ProgramsRunning:
+    case SetupOutcome::NotRoot:
+    case SetupOutcome::ForeignFiles:
+        return "refused";
+    default:
+        return "failed";
+    }
+}
+
+void Report(int status) {
+    RunChanges& changes = ChangesOfTheRun();
+    if (!changes.finished && pAppDir) // the record is still the earlier one
+        changes.versionBefore = RecordedVersion(pAppDir);
+    WriteReport(ReportedOutcome(status), status, pAppDir ? pAppDir : "");
+}
+
 void AtEnd(int status, void*) {
     std::fflush(stdout);
     if (outcome == SetupOutcome::Quiet)
         return;
+    Report(status);
     if (console::LastByte() != '\n') // a text without a line feed at its end
         console::Write(stdout, "\n");
     const SysCmdRun& run = *GetSysCmdRun();

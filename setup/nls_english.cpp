@@ -205,6 +205,7 @@ const char* const NLS_ENGLISH[NLS_SETUP_TEXTS] = {
     "  --yes                 answer y to every question whether to go on\n"
     "  --wait, --no-wait     answer the question about running programs of the\n"
     "                        package: wait for them to end, or stop\n"
+    "  --report FILE         write what came of the run to FILE, as JSON\n"
     "The answers to questions are read from standard input. Exit status: 0 installed\n"
     "or nothing installed for a reason shown, 1 a command failed, 2 no work area.\n"
     "See setup(1) and pkg.list(5).\n",

@@ -214,6 +214,7 @@ const char* const NLS_FRENCH[NLS_SETUP_TEXTS] = {
     "  --yes                r\xe9pond y \xe0 chaque question de continuer\n"
     "  --wait, --no-wait    r\xe9pond \xe0 la question des programmes du paquet en cours :\n"
     "                       attendre leur fin, ou s\'arr\xeater\n"
+    "  --report FICHIER     \xe9" "crit l\'issue de l\'ex\xe9" "cution dans FICHIER, en JSON\n"
     "Les r\xe9ponses aux questions sont lues sur l\'entr\xe9" "e standard. Code de sortie : 0 install\xe9\n"
     "ou rien d\'install\xe9 pour une raison affich\xe9" "e, 1 une commande a \xe9" "chou\xe9, 2 pas de zone de travail.\n"
     "Voir setup(1) et pkg.list(5).\n",

@@ -217,6 +217,7 @@ const char* const NLS_GERMAN[NLS_SETUP_TEXTS] = {
     "  --yes               beantwortet jede Frage, ob es weitergehen soll, mit y\n"
     "  --wait, --no-wait   beantwortet die Frage nach laufenden Programmen des Pakets:\n"
     "                      auf ihr Ende warten oder abbrechen\n"
+    "  --report DATEI      schreibt das Ergebnis des Laufs als JSON in DATEI\n"
     "Die Antworten auf Fragen kommen von der Standardeingabe. Exit-Status: 0 installiert\n"
     "oder aus einem genannten Grund nichts installiert, 1 ein Befehl schlug fehl, 2 kein Arbeitsbereich.\n"
     "Siehe setup(1) und pkg.list(5).\n",

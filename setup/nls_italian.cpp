@@ -212,6 +212,7 @@ const char* const NLS_ITALIAN[NLS_SETUP_TEXTS] = {
     "  --yes                         risponde y a ogni domanda se continuare\n"
     "  --wait, --no-wait             risponde alla domanda sui programmi del pacchetto in\n"
     "                                esecuzione: attendere la fine, o fermarsi\n"
+    "  --report FILE                 scrive l\'esito dell\'esecuzione in FILE, in JSON\n"
     "Le risposte alle domande si leggono dallo standard input. Stato di uscita: 0 installato\n"
     "o nulla installato per un motivo indicato, 1 un comando \xe8 fallito, 2 nessuna area di lavoro.\n"
     "Vedere setup(1) e pkg.list(5).\n",

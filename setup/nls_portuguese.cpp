@@ -217,6 +217,7 @@ const char* const NLS_PORTUGUESE[NLS_SETUP_TEXTS] = {
     "  --yes                    responde y a cada pergunta se deve continuar\n"
     "  --wait, --no-wait        responde \xe0 pergunta sobre programas do pacote em\n"
     "                           execu\xe7\xe3o: esperar que terminem, ou parar\n"
+    "  --report ARQUIVO         grava o resultado da execu\xe7\xe3o em ARQUIVO, em JSON\n"
     "As respostas \xe0s perguntas s\xe3o lidas da entrada padr\xe3o. Status de sa\xed" "da: 0 instalado\n"
     "ou nada instalado por um motivo mostrado, 1 um comando falhou, 2 sem \xe1rea de trabalho.\n"
     "Veja setup(1) e pkg.list(5).\n",

@@ -212,6 +212,7 @@ const char* const NLS_SPANISH[NLS_SETUP_TEXTS] = {
     "  --yes                    responde y a cada pregunta de si continuar\n"
     "  --wait, --no-wait        responde a la pregunta sobre programas del paquete en\n"
     "                           ejecuci\xf3n: esperar a que terminen, o parar\n"
+    "  --report FICHERO         escribe el resultado de la ejecuci\xf3n en FICHERO, en JSON\n"
     "Las respuestas se leen de la entrada est\xe1ndar. Estado de salida: 0 instalado\n"
     "o nada instalado por un motivo indicado, 1 fall\xf3 una orden, 2 sin \xe1rea de trabajo.\n"
     "Vea setup(1) y pkg.list(5).\n",

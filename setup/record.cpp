@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "processes.h"
 #include "readiness.h"
+#include "report.h"
 #include "utils/safewrite.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
@@ -204,6 +205,15 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// The version a record's text names ("# version X" after its header), or
+// empty.
+std::string VersionIn(const std::string& record) {
+    for (const std::string& line : Lines(record))
+        if (line.starts_with(kRecordVersion))
+            return line.substr(std::string_view(kRecordVersion).size());
+    return {};
+}
+
 void AppendPending() {
     if (gPending.empty() || !pAppDir || !StandsThere(pAppDir))
         return;
@@ -340,6 +350,12 @@ bool ParseRecordEntry(const std::string& line, RecordEntry& e) {
     e.sha256 = f[5] == "-" ? "" : std::string(f[5]);
     return Unescape(f[2], e.owner) && Unescape(f[3], e.group) && Unescape(f[7], e.path) &&
            !e.path.empty() && (e.type != 'l' || Unescape(f[8], e.target));
+}
+
+std::string RecordedVersion(const std::string& app) {
+    std::ifstream in(RecordFile(app), std::ios::binary);
+    return VersionIn(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 }
 
 bool ReadRecord(const std::string& app, std::vector<RecordEntry>& entries) {
@@ -598,6 +614,11 @@ int FinishRecord(bool* unchanged) {
             earlier.push_back(e);
     }
     const int removed = RemoveLeftovers(app, earlier);
+    RunChanges& changes = ChangesOfTheRun();
+    changes.finished = true;
+    changes.earlier = !earlier.empty();
+    changes.versionBefore = VersionIn(before);
+    changes.removed = removed;
 
     // Outside the application directory: what this and earlier
     // installations noted (the earliest note of a path tells who made it),
@@ -632,7 +653,7 @@ int FinishRecord(bool* unchanged) {
         }
         return true;
     };
-    std::string text = std::string(kRecordHeader) + "\n";
+    std::string text = std::string(kRecordHeader) + "\n" + kRecordVersion + SETUP_VERSION + "\n";
     for (const TreeEntry& entry : ReadTree(app)) {
         const std::string& p = entry.path;
         RecordEntry e;
@@ -667,6 +688,28 @@ int FinishRecord(bool* unchanged) {
     };
     if (unchanged)
         *unchanged = removed == 0 && lasting(text) == lasting(before);
+    // For the report: entries new to the record, and entries that differ.
+    std::map<std::string, std::string> recorded;
+    for (const RecordEntry& e : earlier)
+        if (e.origin != RecordOrigin::Data)
+            recorded.emplace(e.path, FormatRecordEntry(e));
+    for (const std::string& line : Lines(text)) {
+        RecordEntry e;
+        if (!ParseRecordEntry(line, e) || e.origin == RecordOrigin::Data)
+            continue;
+        const auto it = recorded.find(e.path);
+        if (it == recorded.end())
+            ++changes.created;
+        else if (it->second != FormatRecordEntry(e)) {
+            // Who made an entry is no change of what stands there.
+            RecordEntry w;
+            ParseRecordEntry(it->second, w);
+            w.origin = e.origin;
+            changes.changed += FormatRecordEntry(w) != FormatRecordEntry(e);
+        }
+    }
+    for (const std::string& kept : gKeptForAdministrator)
+        changes.kept.push_back(kept);
     const std::string work = file + ".new";
     const int fd = safewrite::CreateWork(file.c_str(), work.c_str(), 0644, true);
     const bool done = fd >= 0 &&
@@ -724,19 +767,27 @@ int VerifyInstallation(const char* target) {
 int UninstallInstallation(const char* target) {
     const std::string app = AppOf(target);
     std::vector<RecordEntry> entries;
-    if (!ReadOrSay(app, entries))
+    if (!ReadOrSay(app, entries)) {
+        WriteReport("failed", 1, app);
         return 1;
+    }
+    RunChanges& changes = ChangesOfTheRun();
+    changes.earlier = true;
+    changes.versionBefore = RecordedVersion(app);
     if (geteuid() != 0) {
         SetupSay(SETUP_TEXT_UNINSTALL_NOT_ROOT);
+        WriteReport("refused", 1, app);
         return 1;
     }
     SetupSay(SETUP_TEXT_UNINSTALL_WHAT, app.c_str(), static_cast<int>(entries.size()));
     if (!AnswerIsYes(SETUP_TEXT_UNINSTALL_QUESTION)) {
         SetupSay(SETUP_TEXT_UNINSTALL_NOT_CONFIRMED);
+        WriteReport("refused", 0, app);
         return 0;
     }
     if (QuitForRunningProcesses(pBinaryInstanceCheckList) == 1) {
         SetupSay(SETUP_TEXT_UNINSTALL_PROGRAMS);
+        WriteReport("refused", 0, app);
         return 0;
     }
     // Deepest first: a directory's entries before the directory; the record
@@ -772,6 +823,7 @@ int UninstallInstallation(const char* target) {
             if (done == 0) {
                 SetupSay(SETUP_TEXT_UNINSTALL_SAVED, path.c_str(), save.c_str());
                 PutLogMsg("kept %s as %s\n", path.c_str(), save.c_str());
+                changes.kept.push_back(path);
                 continue;
             }
         } else {
@@ -789,5 +841,7 @@ int UninstallInstallation(const char* target) {
     if (StandsThere(RecordFile(app)) && unlink(RecordFile(app).c_str()) == 0)
         rmdir(app.c_str());
     SetupSay(SETUP_TEXT_UNINSTALLED, app.c_str(), removed, RunLogPath());
+    changes.removed = removed;
+    WriteReport(status == 0 ? "removed" : "failed", status, app);
     return status;
 }

@@ -15,6 +15,8 @@
 // The record's name in the application directory, and its first line.
 inline constexpr const char* kRecordName = ".qv_record";
 inline constexpr const char* kRecordHeader = "# Zorvo qvxx installation record 1";
+// The line after it names the version of the installer that wrote it.
+inline constexpr const char* kRecordVersion = "# version ";
 
 // Who made an entry: the package list (new), the installer itself (base:
 // the application directory, the maker's directories, the /usr link, the
@@ -41,6 +43,9 @@ struct RecordEntry {
 // line that is no entry gives false.
 std::string FormatRecordEntry(const RecordEntry& entry);
 bool ParseRecordEntry(const std::string& line, RecordEntry& entry);
+
+// The version of the installer that wrote the record in app, or empty.
+std::string RecordedVersion(const std::string& app);
 
 // The entries of the record in the application directory app; false when
 // there is no record (or it cannot be read).

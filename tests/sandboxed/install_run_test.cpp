@@ -921,6 +921,88 @@ TEST_F(InstallRun, AnUpgradeRemovesWhatTheNewPackageNoLongerInstalls) {
         << again.out;
 }
 
+// --report FILE: one JSON object at the end of every run, whatever came of
+// it; each outcome with its counts.
+TEST_F(InstallRun, TheReportSaysWhatCameOfEachRun) {
+    const std::string report = "/srv/report.json";
+    const auto field = [&](const std::string& key) {
+        const std::string text = ReadFileText(report);
+        const std::size_t at = text.find("\n  \"" + key + "\": ");
+        if (at == std::string::npos)
+            return std::string("(none)");
+        const std::size_t from = at + key.size() + 7;
+        std::string value = text.substr(from, text.find('\n', from) - from);
+        if (value.ends_with(","))
+            value.pop_back();
+        return value;
+    };
+    ASSERT_EQ(RunSetup({"--report", report}).status, 0);
+    const std::size_t entries = LinesOf(RunSetup({"--list"}).out).size();
+    EXPECT_EQ(ReadFileText(report), "{\n"
+                                    "  \"outcome\": \"installed\",\n"
+                                    "  \"status\": 0,\n"
+                                    "  \"version_before\": null,\n"
+                                    "  \"version_after\": \"3.01.67\",\n"
+                                    "  \"target\": \"/usr/Zorvo/qvxx\",\n"
+                                    "  \"created\": " +
+                                        std::to_string(entries) +
+                                        ",\n"
+                                        "  \"changed\": 0,\n"
+                                        "  \"removed\": 0,\n"
+                                        "  \"kept\": [],\n"
+                                        "  \"warnings\": [],\n"
+                                        "  \"failed_command\": null,\n"
+                                        "  \"failure\": null,\n"
+                                        "  \"run_log\": \"/tmp/setup.log\"\n"
+                                        "}\n");
+
+    // The keys are those the installed schema requires, in its order.
+    const std::string schema = ReadFileText(SourceDir() + "/setup/setup-report.schema.json");
+    const std::size_t from = schema.find("\"required\": [");
+    const std::string required = schema.substr(from, schema.find(']', from) - from);
+    std::string keys, listed;
+    for (const std::string& line : LinesOf(ReadFileText(report)))
+        if (line.starts_with("  \""))
+            keys += line.substr(2, line.find(':') - 2) + ",";
+    for (std::size_t at = required.find('"', 12); at != std::string::npos;
+         at = required.find('"', required.find('"', at + 1) + 1))
+        listed += required.substr(at, required.find('"', at + 1) - at + 1) + ",";
+    EXPECT_NE(keys, "");
+    EXPECT_EQ(keys, listed);
+
+    ASSERT_EQ(RunSetup({"--report", report}).status, 0);
+    EXPECT_EQ(field("outcome"), "\"unchanged\"");
+    EXPECT_EQ(field("version_before"), "\"3.01.67\"");
+    EXPECT_EQ(field("created") + field("changed") + field("removed"), "000");
+
+    WritePackage("v2"); // three files of other content, and no lib/data.txt
+    fs::remove(kTree + "/pkg/lib/data.txt");
+    BuildSite();
+    ASSERT_EQ(RunSetup({"--report", report}).status, 0);
+    EXPECT_EQ(field("outcome"), "\"upgraded\"");
+    EXPECT_EQ(field("created") + field("changed") + field("removed"), "021");
+
+    const pid_t pid = StartProgram("qvsf");
+    ASSERT_EQ(RunSetup({"--report", report, "--no-wait"}).status, 0);
+    EXPECT_EQ(field("outcome"), "\"refused\"");
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+
+    // A package list line whose attribute fails ends the run with status 1.
+    WriteFileText(kTree + "/pkg/pkg.list",
+                  ReadFileText(kTree + "/pkg/pkg.list") + "c qvsf owner no-such-user\n");
+    BuildSite({"--force"});
+    ASSERT_EQ(RunSetup({"--report", report}).status, 1);
+    EXPECT_EQ(field("outcome"), "\"failed\"");
+    EXPECT_EQ(field("status"), "1");
+    EXPECT_NE(field("failed_command").find("chown"), std::string::npos) << field("failed_command");
+
+    ASSERT_EQ(RunSetup({"--uninstall", "--yes", "--report", report}).status, 0);
+    EXPECT_EQ(field("outcome"), "\"removed\"");
+    EXPECT_EQ(field("version_after"), "null");
+    EXPECT_NE(field("removed"), "0");
+}
+
 // A file the administrator changed since it was installed keeps the change
 // through an upgrade; the new version lands beside it as NAME.new and the
 // end of the run names both.

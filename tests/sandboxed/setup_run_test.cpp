@@ -468,6 +468,7 @@ TEST_F(SetupRun, HelpShowsTheUsageInTheLanguageOfLang) {
                          "  --wait, --no-wait     answer the question about running programs of "
                          "the\n"
                          "                        package: wait for them to end, or stop\n"
+                         "  --report FILE         write what came of the run to FILE, as JSON\n"
                          "The answers to questions are read from standard input. Exit status: 0 "
                          "installed\n"
                          "or nothing installed for a reason shown, 1 a command failed, 2 no work "

@@ -1,0 +1,36 @@
+// The report of a run for programs that drive the installer (--report FILE):
+// one JSON object, written when the run ends, whatever the end: what came
+// of the run, the versions before and after, the target, how many entries
+// the run created, changed, removed and kept, the warnings it logged, the
+// command that failed and the run log's path. Its format is in setup(1) and
+// setup-report.schema.json.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Where the report goes (null: no report).
+void SetReportFile(const char* path);
+
+// What the installation record saw of the run: set by FinishRecord and by
+// the removal of the package.
+struct RunChanges {
+    bool finished = false;         // the record was written afresh at the end of the run
+    bool earlier = false;          // an earlier installation's record was there
+    std::string versionBefore;     // its version, when it names one
+    int created = 0;               // entries of the record that are new
+    int changed = 0;               // entries that are there in both, but differ
+    int removed = 0;               // entries removed
+    std::vector<std::string> kept; // files kept for the administrator (NAME.new or NAME.save)
+};
+RunChanges& ChangesOfTheRun();
+
+// Writes the report, when one was asked for: outcome is one of installed,
+// upgraded, unchanged, removed, refused, failed; status the run's exit
+// status; target the application directory (empty: none).
+void WriteReport(const char* outcome, int status, const std::string& target);
+
+// A text as a JSON string, quotes included: control characters escaped,
+// bytes that are not UTF-8 as the characters of ISO 8859-1 they would be.
+std::string JsonString(std::string_view text);
