@@ -654,6 +654,7 @@ int FinishRecord(bool* unchanged) {
         return true;
     };
     std::string text = std::string(kRecordHeader) + "\n" + kRecordVersion + SETUP_VERSION + "\n";
+    std::vector<RecordEntry> written; // the entries of text
     for (const TreeEntry& entry : ReadTree(app)) {
         const std::string& p = entry.path;
         RecordEntry e;
@@ -667,6 +668,7 @@ int FinishRecord(bool* unchanged) {
                        ? known->second
                        : RecordOrigin::Data;
         text += FormatRecordEntry(e) + "\n";
+        written.push_back(std::move(e));
     }
     for (const auto& [path, origin] : outside) {
         RecordEntry e;
@@ -675,6 +677,7 @@ int FinishRecord(bool* unchanged) {
         e.origin = origin;
         e.path = path;
         text += FormatRecordEntry(e) + "\n";
+        written.push_back(std::move(e));
     }
     // What the package's programs wrote changes from run to run.
     const auto lasting = [](const std::string& record) {
@@ -686,27 +689,25 @@ int FinishRecord(bool* unchanged) {
         }
         return kept;
     };
-    if (unchanged)
-        *unchanged = removed == 0 && lasting(text) == lasting(before);
-    // For the report: entries new to the record, and entries that differ.
-    std::map<std::string, std::string> recorded;
+    if (unchanged) // a first installation is a change whatever it holds
+        *unchanged = !earlier.empty() && removed == 0 && lasting(text) == lasting(before);
+    // For the report: entries new to the record, and entries that differ in
+    // what stands there (who made an entry is no change).
+    std::map<std::string, const RecordEntry*> recorded;
     for (const RecordEntry& e : earlier)
         if (e.origin != RecordOrigin::Data)
-            recorded.emplace(e.path, FormatRecordEntry(e));
-    for (const std::string& line : Lines(text)) {
-        RecordEntry e;
-        if (!ParseRecordEntry(line, e) || e.origin == RecordOrigin::Data)
+            recorded.emplace(e.path, &e);
+    for (const RecordEntry& e : written) {
+        if (e.origin == RecordOrigin::Data)
             continue;
         const auto it = recorded.find(e.path);
-        if (it == recorded.end())
+        if (it == recorded.end()) {
             ++changes.created;
-        else if (it->second != FormatRecordEntry(e)) {
-            // Who made an entry is no change of what stands there.
-            RecordEntry w;
-            ParseRecordEntry(it->second, w);
-            w.origin = e.origin;
-            changes.changed += FormatRecordEntry(w) != FormatRecordEntry(e);
+            continue;
         }
+        RecordEntry was = *it->second;
+        was.origin = e.origin;
+        changes.changed += FormatRecordEntry(was) != FormatRecordEntry(e);
     }
     for (const std::string& kept : gKeptForAdministrator)
         changes.kept.push_back(kept);
