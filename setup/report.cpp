@@ -58,6 +58,13 @@ std::vector<std::string> WarningLines() {
 
 void SetReportFile(const char* path) {
     gReportFile = path ? path : "";
+    // The run changes its directory before it ends: a relative name is taken
+    // from where the installer was started.
+    if (!gReportFile.empty() && gReportFile[0] != '/') {
+        char here[4096];
+        if (getcwd(here, sizeof here))
+            gReportFile = std::string(here) + "/" + gReportFile;
+    }
 }
 
 RunChanges& ChangesOfTheRun() {

@@ -970,7 +970,11 @@ TEST_F(InstallRun, TheReportSaysWhatCameOfEachRun) {
     EXPECT_NE(keys, "");
     EXPECT_EQ(keys, listed);
 
-    ASSERT_EQ(RunSetup({"--report", report}).status, 0);
+    // A relative name is taken from where the installer was started (the
+    // site), though the run ends in another directory.
+    fs::remove("/srv/site/relative.json");
+    ASSERT_EQ(RunSetup({"--report", "relative.json"}).status, 0);
+    fs::rename("/srv/site/relative.json", report);
     EXPECT_EQ(field("outcome"), "\"unchanged\"");
     EXPECT_EQ(field("version_before"), "\"3.01.67\"");
     EXPECT_EQ(field("created") + field("changed") + field("removed"), "000");
