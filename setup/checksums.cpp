@@ -15,6 +15,8 @@
 #include <memory>
 #include <openssl/evp.h>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -49,24 +51,27 @@ std::string Sha256Of(const std::string& path) {
 }
 
 std::string PackageSum(const std::string& path) {
-    // Read once for the work area (an unreadable or malformed file lists
-    // nothing: the installer then hashes every file itself).
+    // Read once for the work area, keyed by the files' paths there (an
+    // unreadable or malformed file lists nothing: the installer then hashes
+    // every file itself).
     static std::string readFrom;
-    static std::map<std::string, std::string> sums;
+    static std::unordered_map<std::string, std::string> sums;
     const char* const work = pZorvoInstallDir;
     if (!work)
         return {};
     const std::string file = std::string(work) + "/" + SETUP_PACKAGE_SUMS;
     if (file != readFrom) {
         readFrom = file;
+        sums.clear();
         std::ifstream in(file, std::ios::binary);
-        sums = in ? ParseChecksums(std::string(std::istreambuf_iterator<char>(in), {})).sums
-                  : std::map<std::string, std::string>{};
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        const std::string prefix = std::string(work) + "/";
+        if (ForEachChecksum(text, [&](std::string_view name, std::string hex) {
+                sums[prefix + std::string(name)] = std::move(hex);
+            }) != 0)
+            sums.clear();
     }
-    const std::string prefix = std::string(work) + "/";
-    if (!path.starts_with(prefix))
-        return {};
-    const auto it = sums.find(path.substr(prefix.size()));
+    const auto it = sums.find(path);
     return it == sums.end() ? std::string() : it->second;
 }
 

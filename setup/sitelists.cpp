@@ -75,24 +75,31 @@ std::vector<std::string> DisksPieceNames(std::string_view text) {
     return names;
 }
 
-ChecksumList ParseChecksums(std::string_view text) {
-    ChecksumList list;
+int ForEachChecksum(std::string_view text,
+                    const std::function<void(std::string_view name, std::string hex)>& take) {
     int n = 0;
     while (!text.empty()) {
         const std::string_view line = PopLine(text);
         ++n;
         if (line.empty())
             continue;
-        if (!IsSumLine(line)) {
-            list.badLine = n;
-            list.sums.clear();
-            return list;
-        }
+        if (!IsSumLine(line))
+            return n;
         std::string hex(line.substr(0, 64));
         for (char& c : hex)
             if (c >= 'A' && c <= 'F')
                 c = static_cast<char>(c - 'A' + 'a');
-        list.sums[std::string(line.substr(66))] = hex;
+        take(line.substr(66), std::move(hex));
     }
+    return 0;
+}
+
+ChecksumList ParseChecksums(std::string_view text) {
+    ChecksumList list;
+    list.badLine = ForEachChecksum(text, [&](std::string_view name, std::string hex) {
+        list.sums[std::string(name)] = std::move(hex);
+    });
+    if (list.badLine != 0)
+        list.sums.clear();
     return list;
 }

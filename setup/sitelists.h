@@ -3,6 +3,7 @@
 // Pure functions of the text; nothing is run.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -27,3 +28,7 @@ struct ChecksumList {
     int badLine = 0;
 };
 ChecksumList ParseChecksums(std::string_view text);
+// The same line by line: take(name, lower-case hex) for each checksum line
+// up to the first that is none, whose number it returns (0 when all are).
+int ForEachChecksum(std::string_view text,
+                    const std::function<void(std::string_view name, std::string hex)>& take);
