@@ -712,14 +712,8 @@ int FinishRecord(bool* unchanged) {
     for (const std::string& kept : gKeptForAdministrator)
         changes.kept.push_back(kept);
     const std::string work = file + ".new";
-    const int fd = safewrite::CreateWork(file.c_str(), work.c_str(), 0644, true);
-    const bool done = fd >= 0 &&
-                      write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                      safewrite::Finish(fd) && safewrite::Commit(work.c_str(), file.c_str());
-    if (!done) {
+    if (!safewrite::Replace(file.c_str(), work.c_str(), text, 0644, true)) {
         const int err = errno;
-        if (fd >= 0)
-            safewrite::Abandon(work.c_str());
         PutLogMsg("%s: cannot write the installation record %s: %s\n", common_036, file.c_str(),
                   std::strerror(err));
     }

@@ -122,14 +122,8 @@ void WriteReport(const char* outcome, int status, const std::string& target) {
         ",\n  \"failure\": " + JsonOrNull(run.pFailure) +
         ",\n  \"run_log\": " + JsonString(RunLogPath()) + "\n}\n";
     const std::string work = gReportFile + ".zv-work";
-    const int fd = safewrite::CreateWork(gReportFile.c_str(), work.c_str(), 0644, true);
-    const bool done = fd >= 0 &&
-                      write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                      safewrite::Finish(fd) && safewrite::Commit(work.c_str(), gReportFile.c_str());
-    if (!done) {
+    if (!safewrite::Replace(gReportFile.c_str(), work.c_str(), text, 0644, true)) {
         const int err = errno;
-        if (fd >= 0)
-            safewrite::Abandon(work.c_str());
         std::fprintf(stderr, "%s: cannot write the report %s: %s\n", my_name ? my_name : "setup",
                      gReportFile.c_str(), std::strerror(err));
     }

@@ -1,5 +1,6 @@
 // The safe replacement of a file's content (see safewrite.h).
 #include "utils/safewrite.h"
+#include "utils/fdwrite.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -123,6 +124,25 @@ void Abandon(const char* work) {
     if (work)
         (void)unlink(work);
     errno = err;
+}
+
+bool Replace(const char* target, const char* work, std::string_view text, mode_t newMode,
+             bool exactMode) {
+    const int fd = CreateWork(target, work, newMode, exactMode);
+    if (fd < 0)
+        return false;
+    if (!fdwrite::WriteAll(fd, text.data(), text.size())) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+        Abandon(work);
+        return false;
+    }
+    if (!Finish(fd) || !Commit(work, target)) {
+        Abandon(work);
+        return false;
+    }
+    return true;
 }
 
 } // namespace safewrite

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 #include <sys/types.h>
 
 namespace safewrite {
@@ -35,5 +36,11 @@ bool Commit(const char* work, const char* target);
 
 // Removes the work file of a replacement that is abandoned (errno is kept).
 void Abandon(const char* work);
+
+// The whole replacement of target by text in one call (CreateWork, the text
+// written whole, Finish, Commit). Returns false with errno set when a step
+// failed; the work file is then gone and the target as it was.
+bool Replace(const char* target, const char* work, std::string_view text, mode_t newMode = 0666,
+             bool exactMode = false);
 
 } // namespace safewrite

@@ -1,6 +1,7 @@
 // Openers, file metadata, directory listings, file lookup, the current input
 // file, whole-file readers and the paths of the running system.
 #include "child.h"
+#include "utils/safewrite.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>
 
@@ -842,6 +843,35 @@ TEST(GetToolPath, WorkingDirectoryOfAnyLength) {
     ASSERT_GT(deep.size(), 1000u);
     EXPECT_EQ(ToolPathIn(deep, "setup"), deep);
     EXPECT_EQ(ToolPathIn(deep, "../x/setup"), DirOf(deep) + "/x");
+}
+
+// The one-call replacement: an existing file keeps its permission bits, a
+// new one gets the mode asked for exactly, a link planted at the work name
+// is replaced rather than followed, and a failure leaves the target as it
+// was and no work file.
+TEST(SafeReplace, KeepsModeNeverFollowsAWorkLinkAndLeavesNothingOnFailure) {
+    ScratchDir s;
+    const std::string kept = s.Write("kept", "old\n");
+    ASSERT_EQ(chmod(kept.c_str(), 0600), 0);
+    const std::string victim = s.Write("victim", "victim\n");
+    ASSERT_EQ(symlink(victim.c_str(), (s / "kept.work").c_str()), 0);
+    ASSERT_TRUE(safewrite::Replace(kept.c_str(), (s / "kept.work").c_str(), "new\n", 0644, true));
+    struct stat st {};
+    ASSERT_EQ(stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadFileText(kept), "new\n");
+    EXPECT_EQ(ReadFileText(victim), "victim\n");
+    EXPECT_EQ(access((s / "kept.work").c_str(), F_OK), -1);
+
+    const std::string fresh = s / "fresh";
+    ASSERT_TRUE(safewrite::Replace(fresh.c_str(), (s / "fresh.work").c_str(), "x", 0640, true));
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    const std::string missing = s / "no-such-dir/file";
+    errno = 0;
+    EXPECT_FALSE(safewrite::Replace(missing.c_str(), (s / "no-such-dir/file.work").c_str(), "x"));
+    EXPECT_EQ(errno, ENOENT);
 }
 
 } // namespace
