@@ -24,6 +24,10 @@ extern char flExitTextMenu;
 extern char flLoadedSettings;
 // The option text of the last selection line: what follows its first word.
 extern char* pOption;
+// The lines of the last settings file read that were refused (each reported
+// on standard error with the file's name and the line's number), a file
+// that could not be read and a file without settings included.
+extern int nSettingsErrors;
 
 struct TextMenu;
 struct TextMenuItem;
