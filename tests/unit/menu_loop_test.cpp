@@ -390,8 +390,9 @@ struct LongList {
     TextMenuItem items[3];
     TextMenu menu{"Long", 0};
     LongList() {
+        // State 3 is hidden.
         for (int k = 1; k <= 40; ++k)
-            states += Format("_State %02d%*s,", k, 21, "");
+            states += Format("%cState %02d%*s,", k == 3 ? ' ' : '_', k, 21, "");
         states.pop_back();
         items[0] = {.pText = "List", .Type = MENUITEM_PICKONE, .pStates = states.data()};
         items[1] = {.pText = "~q Quit", .Type = MENUITEM_EXIT};
@@ -426,6 +427,8 @@ TEST(MenuLoop, PickScreenPagesSelectionsAndInvalidEntries) {
         {"abc", "1", "No choice abc: type 1 to 40.", "State 01", 0},
         {"99999999999999999999", "1", "No choice 9999999999...: type 1 to 40.", "State 01", 0},
         {"-5", "1", "No choice -5: type 1 to 40.", "State 01", 0},
+        {"3", "1", "Choice 3 cannot be chosen now.", "State 01", 0},
+        {"3,38", "2", "Choice 3 cannot be chosen now.", "State 38", 37},
         {"", "2", "", "State 01", 0}, // Return turns the page; the selection shows there too
     };
     for (const Case& c : cases) {
@@ -448,7 +451,9 @@ TEST(MenuLoop, PickScreenPagesSelectionsAndInvalidEntries) {
         if (c.message[0])
             EXPECT_NE(page.find(c.message), std::string::npos) << c.input << page;
         else
-            EXPECT_EQ(page.find("No choice"), std::string::npos) << c.input;
+            EXPECT_TRUE(page.find("No choice") == std::string::npos &&
+                        page.find("cannot be chosen") == std::string::npos)
+                << c.input;
         EXPECT_NE(page.find(std::string("Current selection: ") + c.selection), std::string::npos)
             << c.input;
         EXPECT_NE(r.out.find(Format("\n<%d>\n", c.value)), std::string::npos) << c.input;
@@ -583,6 +588,26 @@ TEST(MenuSettings, EachValueIsCheckedAgainstItsItem) {
         // A file whose only line is refused holds no settings: said once.
         EXPECT_EQ(r.err, report) << c.line;
     }
+}
+
+TEST(MenuSettings, ATextComesBackWholeWithItsBlanksAndBrackets) {
+    ScratchDir dir;
+    const std::string path = dir / "round";
+    const ChildResult r = InLoopChild([&path] {
+        static Fixture f;
+        InitMenu(&f.menu);
+        InitMenu(&f.sub);
+        std::snprintf(f.subItems[0].Value.Text(), MENU_TEXT_SIZE, "a b ]x[");
+        f.items[1].Value.SetInt(7);
+        if (!StoreMenuFile(&f.menu, path.c_str()))
+            return;
+        // A new run starts from the defaults, then takes the file.
+        RunMenu(&f.menu, path.c_str(), 0);
+        std::printf("%s|%d|%d\n", f.subItems[0].Value.Text(), f.items[1].Value.Int(),
+                    nSettingsErrors);
+    });
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "a b ]x[|7|0\n");
 }
 
 TEST(MenuSettings, ADamagedFileIsReadSafely) {
