@@ -211,7 +211,7 @@ int TestNames(TextMenu* menu) {
             continue;
         Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, 1011);
         std::fflush(stdout);
-        Gets(LineBuf, LINE_BUF_SIZE);
+        ReadLine(LineBuf, LINE_BUF_SIZE);
         return 0;
     }
     return 1;

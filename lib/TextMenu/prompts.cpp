@@ -90,19 +90,21 @@ void PostMsg(const char* format, ...) {
     va_end(ap);
     Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, 1001);
     std::fflush(stdout);
-    Gets(LineBuf, LINE_BUF_SIZE);
+    ReadLine(LineBuf, LINE_BUF_SIZE); // any line, however long, is Return here
 }
 
 char* PromptUser(const char* prompt, char* buf) {
     PutPlainFormat(prompt);
     std::fflush(stdout);
+    // A line too long for the buffer is refused whole: the answer is empty.
     if (buf) {
-        Gets(buf, LINE_BUF_SIZE);
+        if (ReadLine(buf, LINE_BUF_SIZE) == LineRead::TooLong)
+            ReportLongLine();
         return buf;
     }
     char line[1024];
-    if (!Gets(line, sizeof line))
-        line[0] = '\0';
+    if (ReadLine(line, sizeof line) == LineRead::TooLong)
+        ReportLongLine();
     return SaveStr_(line);
 }
 
@@ -114,7 +116,7 @@ int TestName(const char* name) {
         Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, 1002, *p);
         Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, 1000);
         std::fflush(stdout);
-        Gets(LineBuf, LINE_BUF_SIZE);
+        ReadLine(LineBuf, LINE_BUF_SIZE);
         return 0;
     }
     return 1;
