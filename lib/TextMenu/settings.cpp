@@ -133,8 +133,114 @@ std::string Label(const TextMenuItem& item) {
     return ShownLabel(&item);
 }
 
+// The stored type and mode after the value's "]": both or neither (the
+// type 0 keeps the item's type, no numbers keep its mode). False (after a
+// report) when they are not numbers or do not fit the item.
+bool ReadTypeAndMode(const TextMenuItem& item, int index, const std::string& rest, const Reader& r,
+                     int* type, int* mode) {
+    *type = 0;
+    *mode = item.Mode;
+    if (Blank(rest))
+        return true;
+    const char* const text = rest.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long t = std::strtol(text, &end, 0);
+    const char* const modeText = end;
+    const long m = end != text ? std::strtol(modeText, &end, 0) : 0;
+    if (end == text || end == modeText || errno != 0 ||
+        std::strspn(end, " \t\r") != std::strlen(end)) {
+        Report(r, "item %d (%s): \"%s\" is not a type and a mode", index, Label(item).c_str(),
+               text + std::strspn(text, " "));
+        return false;
+    }
+    if (t != 0 &&
+        (t < 0 || t > MENUITEM_FLOAT || KindOf(static_cast<int>(t)) != KindOf(item.Type))) {
+        Report(r, "item %d (%s) cannot be of type %ld", index, Label(item).c_str(), t);
+        return false;
+    }
+    if (m < MENUMODE_NORMAL || m > MENUMODE_HIDDEN) {
+        Report(r, "item %d (%s): no mode %ld (0, 1 or 2)", index, Label(item).c_str(), m);
+        return false;
+    }
+    *type = static_cast<int>(t);
+    *mode = static_cast<int>(m);
+    return true;
+}
+
+// Whether the item's entry format takes value; else a report with the
+// format's reason after the value as shown.
+bool FormatTakes(const TextMenuItem& item, int index, const std::string& value,
+                 const std::string& shown, const Reader& r) {
+    std::string why;
+    if (CheckEntry(value.c_str(), item.pFormat, &why) == VALID_OK)
+        return true;
+    Report(r, "item %d (%s): %s %s", index, Label(item).c_str(), shown.c_str(), why.c_str());
+    return false;
+}
+
+// A state of a pick-one item: chosen as the user would choose it, so that
+// its state format acts.
+bool TakeState(TextMenu* menu, int index, const std::string& value, const Reader& r) {
+    TextMenuItem& item = menu->pItems[index];
+    int v = 0;
+    if (!WholeInt(value, &v) || v < 0 || v >= item.StateCount) {
+        Report(r, "item %d (%s): \"%s\" is not one of its states (0 to %d)", index,
+               Label(item).c_str(), value.c_str(), item.StateCount - 1);
+        return false;
+    }
+    item.PrevValue = item.Value.Int();
+    item.Value.SetInt(v);
+    UpdateStateSelection(&item);
+    ProcessStateFormat(menu, index);
+    return true;
+}
+
+bool TakeNumber(TextMenuItem& item, int index, const std::string& value, const Reader& r) {
+    int v = 0;
+    if (!WholeInt(value, &v)) {
+        Report(r, "item %d (%s): \"%s\" is not a whole number", index, Label(item).c_str(),
+               value.c_str());
+        return false;
+    }
+    if (!FormatTakes(item, index, value, value, r))
+        return false;
+    item.Value.SetInt(v);
+    return true;
+}
+
+bool TakeFloat(TextMenuItem& item, int index, const std::string& value, const Reader& r) {
+    char* end = nullptr;
+    errno = 0;
+    const float v = std::strtof(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || errno != 0 || !std::isfinite(v)) {
+        Report(r, "item %d (%s): \"%s\" is not a number", index, Label(item).c_str(),
+               value.c_str());
+        return false;
+    }
+    if (!FormatTakes(item, index, value, value, r))
+        return false;
+    item.Value.SetFloat(v);
+    return true;
+}
+
+bool TakeText(TextMenuItem& item, int index, const std::string& value, const Reader& r) {
+    if (value.size() > static_cast<std::size_t>(kTextValueMax)) {
+        Report(r, "item %d (%s): the text is longer than %d characters", index, Label(item).c_str(),
+               kTextValueMax);
+        return false;
+    }
+    // An empty text is what an item not filled in stores.
+    if (!value.empty() && !FormatTakes(item, index, value, "\"" + value + "\"", r))
+        return false;
+    if (item.Value.Text())
+        std::snprintf(item.Value.Text(), MENU_TEXT_SIZE, "%s", value.c_str());
+    return true;
+}
+
 // One value line "index[value] type mode" for the item; false (after a
-// report) when the item cannot take it.
+// report) when the item cannot take it. The mode and the type are taken
+// with the value only.
 bool LoadValue(TextMenu* menu, int index, const std::string& value, const std::string& rest,
                const Reader& r) {
     TextMenuItem& item = menu->pItems[index];
@@ -143,106 +249,101 @@ bool LoadValue(TextMenu* menu, int index, const std::string& value, const std::s
         Report(r, "item %d (%s) holds no value", index, Label(item).c_str());
         return false;
     }
-    // The type and the mode: both or neither.
-    int storedType = 0;
-    int mode = item.Mode;
-    if (!Blank(rest)) {
-        char* end = nullptr;
-        const char* const text = rest.c_str();
-        errno = 0;
-        const long t = std::strtol(text, &end, 0);
-        const char* const modeText = end;
-        const long m = end != text ? std::strtol(modeText, &end, 0) : 0;
-        if (end == text || end == modeText || errno != 0 ||
-            std::strspn(end, " \t\r") != std::strlen(end)) {
-            Report(r, "item %d (%s): \"%s\" is not a type and a mode", index, Label(item).c_str(),
-                   rest.c_str() + std::strspn(text, " "));
-            return false;
-        }
-        if (t != 0 && (t < 0 || t > MENUITEM_FLOAT || KindOf(static_cast<int>(t)) != kind)) {
-            Report(r, "item %d (%s) cannot be of type %ld", index, Label(item).c_str(), t);
-            return false;
-        }
-        if (m < MENUMODE_NORMAL || m > MENUMODE_HIDDEN) {
-            Report(r, "item %d (%s): no mode %ld (0, 1 or 2)", index, Label(item).c_str(), m);
-            return false;
-        }
-        storedType = static_cast<int>(t);
-        mode = static_cast<int>(m);
-    }
-    std::string why;
+    int type = 0;
+    int mode = 0;
+    if (!ReadTypeAndMode(item, index, rest, r, &type, &mode))
+        return false;
+    // The mode first: a state format acts only for an item in mode 0.
+    const int oldMode = item.Mode;
+    item.Mode = mode;
+    bool taken = false;
     switch (kind) {
-    case Kind::State: {
-        int v = 0;
-        if (!WholeInt(value, &v) || v < 0 || v >= item.StateCount) {
-            Report(r, "item %d (%s): \"%s\" is not one of its states (0 to %d)", index,
-                   Label(item).c_str(), value.c_str(), item.StateCount - 1);
-            return false;
-        }
-        item.Mode = mode;
-        item.PrevValue = item.Value.Int();
-        item.Value.SetInt(v);
-        UpdateStateSelection(&item);
-        ProcessStateFormat(menu, index);
+    case Kind::State:
+        taken = TakeState(menu, index, value, r);
         break;
-    }
-    case Kind::Number: {
-        int v = 0;
-        if (!WholeInt(value, &v)) {
-            Report(r, "item %d (%s): \"%s\" is not a whole number", index, Label(item).c_str(),
-                   value.c_str());
-            return false;
-        }
-        if (CheckEntry(value.c_str(), item.pFormat, &why) != VALID_OK) {
-            Report(r, "item %d (%s): %s %s", index, Label(item).c_str(), value.c_str(),
-                   why.c_str());
-            return false;
-        }
-        item.Mode = mode;
-        item.Value.SetInt(v);
+    case Kind::Number:
+        taken = TakeNumber(item, index, value, r);
         break;
-    }
-    case Kind::Float: {
-        char* end = nullptr;
-        errno = 0;
-        const float v = std::strtof(value.c_str(), &end);
-        if (value.empty() || *end != '\0' || errno != 0 || !std::isfinite(v)) {
-            Report(r, "item %d (%s): \"%s\" is not a number", index, Label(item).c_str(),
-                   value.c_str());
-            return false;
-        }
-        if (CheckEntry(value.c_str(), item.pFormat, &why) != VALID_OK) {
-            Report(r, "item %d (%s): %s %s", index, Label(item).c_str(), value.c_str(),
-                   why.c_str());
-            return false;
-        }
-        item.Mode = mode;
-        item.Value.SetFloat(v);
+    case Kind::Float:
+        taken = TakeFloat(item, index, value, r);
         break;
-    }
     case Kind::Text:
-        if (value.size() > static_cast<std::size_t>(kTextValueMax)) {
-            Report(r, "item %d (%s): the text is longer than %d characters", index,
-                   Label(item).c_str(), kTextValueMax);
-            return false;
-        }
-        // An empty text is what an item not filled in stores.
-        if (!value.empty() && CheckEntry(value.c_str(), item.pFormat, &why) != VALID_OK) {
-            Report(r, "item %d (%s): \"%s\" %s", index, Label(item).c_str(), value.c_str(),
-                   why.c_str());
-            return false;
-        }
-        if (!item.Value.Text())
-            return true;
-        item.Mode = mode;
-        std::snprintf(item.Value.Text(), MENU_TEXT_SIZE, "%s", value.c_str());
+        taken = TakeText(item, index, value, r);
         break;
     case Kind::None:
         break;
     }
-    if (storedType != 0)
-        item.Type = storedType;
+    if (!taken) {
+        item.Mode = oldMode;
+        return false;
+    }
+    if (type != 0)
+        item.Type = type;
     return true;
+}
+
+void LoadBlock(TextMenu* menu, Reader& r, int depth, int* taken);
+
+// A line that is not a settings line, shown with "?" for bytes that cannot
+// be shown and cut after 40 characters.
+void ReportNotSettings(const Reader& r, const std::string& text) {
+    std::string shown;
+    for (const char c : text.substr(0, 40))
+        shown += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
+    Report(r, "\"%s%s\" is not a settings line", shown.c_str(), text.size() > 40 ? "..." : "");
+}
+
+// A "}" line: true when it ends the block being read (its apply item's
+// action runs, as when the submenu is applied).
+bool CloseBlock(TextMenu* menu, const Reader& r, const std::string& text, int depth) {
+    if (!Blank(text.substr(1))) {
+        ReportNotSettings(r, text);
+        return false;
+    }
+    if (depth == 0) {
+        Report(r, "\"}\" closes no block");
+        return false;
+    }
+    TextMenuItem* const apply = FindTextMenuItem(menu, MENUITEM_APPLY);
+    if (apply && apply->Action)
+        apply->Action(menu, apply);
+    return true;
+}
+
+// An "index{" line: the submenu's lines, or the block passed over when the
+// item opens no submenu now.
+void OpenBlock(TextMenu* menu, Reader& r, int index, const std::string& rest, int depth,
+               int* taken) {
+    TextMenuItem* const item = ItemAt(menu, index);
+    TextMenu* const sub =
+        item && item->Type == MENUITEM_SUBMENU ? ValidateMenu(menu, index).Menu() : nullptr;
+    if (!Blank(rest))
+        ReportNotSettings(r, std::to_string(index) + "{" + rest);
+    else if (!item)
+        Report(r, "the menu has no item %d: its block is passed over", index);
+    else if (!sub)
+        Report(r, "item %d (%s) opens no submenu here: its block is passed over", index,
+               Label(*item).c_str());
+    if (sub && Blank(rest))
+        LoadBlock(sub, r, depth + 1, taken);
+    else
+        SkipBlock(r);
+}
+
+// An "index[value] type mode" line, its value up to the line's last "]".
+void ValueLine(TextMenu* menu, const Reader& r, int index, const std::string& rest, int* taken) {
+    const TextMenuItem* const item = ItemAt(menu, index);
+    if (!item) {
+        Report(r, "the menu has no item %d", index);
+        return;
+    }
+    const std::size_t close = rest.rfind(']');
+    if (close == std::string::npos) {
+        Report(r, "item %d (%s): the value has no closing \"]\"", index, Label(*item).c_str());
+        return;
+    }
+    if (LoadValue(menu, index, rest.substr(0, close), rest.substr(close + 1), r))
+        ++*taken;
 }
 
 // Reads the lines of one menu: up to its "}" inside a block (depth > 0), or
@@ -258,68 +359,25 @@ void LoadBlock(TextMenu* menu, Reader& r, int depth, int* taken) {
         if (Blank(text))
             continue;
         if (text[0] == '}') {
-            if (!Blank(text.substr(1))) {
-                Report(r, "\"%s\" is not a settings line", text.c_str());
-                continue;
-            }
-            if (depth == 0) {
-                Report(r, "\"}\" closes no block");
-                continue;
-            }
-            TextMenuItem* const apply = FindTextMenuItem(menu, MENUITEM_APPLY);
-            if (apply && apply->Action)
-                apply->Action(menu, apply);
-            return;
+            if (CloseBlock(menu, r, text, depth))
+                return;
+            continue;
         }
         const std::size_t digits = std::strspn(text.c_str(), "0123456789");
         const char mark = digits > 0 && digits < text.size() ? text[digits] : '\0';
         if (digits == 0 || digits > 9 || (mark != '[' && mark != '{') ||
             text.find('\0') != std::string::npos) {
-            std::string shown;
-            for (const char c : text.substr(0, 40))
-                shown += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
-            Report(r, "\"%s%s\" is not a settings line", shown.c_str(),
-                   text.size() > 40 ? "..." : "");
+            ReportNotSettings(r, text);
             continue;
         }
         const int index = std::atoi(text.substr(0, digits).c_str());
-        TextMenuItem* const item = ItemAt(menu, index);
-        if (mark == '{') {
-            TextMenu* const sub =
-                item && item->Type == MENUITEM_SUBMENU ? ValidateMenu(menu, index).Menu() : nullptr;
-            if (!Blank(text.substr(digits + 1))) {
-                Report(r, "\"%s\" is not a settings line", text.c_str());
-                SkipBlock(r);
-            } else if (!sub) {
-                if (item)
-                    Report(r, "item %d (%s) opens no submenu here: its block is passed over", index,
-                           Label(*item).c_str());
-                else
-                    Report(r, "the menu has no item %d: its block is passed over", index);
-                SkipBlock(r);
-            } else {
-                LoadBlock(sub, r, depth + 1, taken);
-            }
-            continue;
-        }
-        if (!item) {
-            Report(r, "the menu has no item %d", index);
-            continue;
-        }
-        // The value: up to the line's last "]".
-        const std::size_t close = text.rfind(']');
-        if (close == std::string::npos || close < digits) {
-            Report(r, "item %d (%s): the value has no closing \"]\"", index, Label(*item).c_str());
-            continue;
-        }
-        if (LoadValue(menu, index, text.substr(digits + 1, close - digits - 1),
-                      text.substr(close + 1), r))
-            ++*taken;
+        if (mark == '{')
+            OpenBlock(menu, r, index, text.substr(digits + 1), depth, taken);
+        else
+            ValueLine(menu, r, index, text.substr(digits + 1), taken);
     }
     if (depth > 0 && !r.failed)
-        std::fprintf(stderr, "%s: %s:%d: the block opened at line %d is not closed\n",
-                     my_name ? my_name : "", r.name.c_str(), r.line, opened),
-            ++nSettingsErrors;
+        Report(r, "the block opened at line %d is not closed", opened);
 }
 
 // Reads the settings of menu from pIn and closes it; false when the file
