@@ -297,6 +297,13 @@ for ((i = 0; i < ${#bad[@]}; i += 3)); do
 done
 piped pipe-good-settings "" "$menudemo" -n good.settings
 check "-n good.settings status" 0 "$status"
+# A paper size read from a file acts as one chosen in the menu: an envelope
+# hides Duplex and dims Finishing, which are then not applied.
+printf '2[39] 9 0\n' >envelope.settings
+check "-n envelope.settings" "Settings for queue lp0:
+  copies:      1
+  paper size:  Envelope C5 (162 x 229 mm)
+  envelopes:   Short edge first, 90 g/m2" "$(TERM=dumb "$menudemo" -n envelope.settings 2>&1)"
 piped pipe-bad-settings "" "$menudemo" -n empty.settings
 check "-n empty.settings status" 2 "$status"
 check "-n empty.settings message" "menudemo: empty.settings holds no settings" "$err"
