@@ -159,8 +159,9 @@ int InitMenu(TextMenu* menu);
 void FreeMenu(TextMenu* menu);
 // The first item of the type, or null.
 TextMenuItem* FindTextMenuItem(TextMenu* menu, int type);
-// 1 when every name item before the first hidden item holds text; else tells
-// the user (25/1011), waits for Return and gives 0.
+// 1 when every name item before the first hidden item holds text (a dimmed
+// one does not take part); else tells the user (25/1011), waits for Return
+// and gives 0.
 int TestNames(TextMenu* menu);
 // Fetches the current state into pStateText; a pick-one item whose state is
 // hidden moves on to the next shown one.

@@ -204,7 +204,8 @@ int TestNames(TextMenu* menu) {
         const TextMenuItem& item = menu->pItems[i];
         if (item.Mode == MENUMODE_HIDDEN)
             return 1;
-        if (item.Type != MENUITEM_NAME)
+        // A dimmed name does not take part in the apply.
+        if (item.Type != MENUITEM_NAME || item.Mode == MENUMODE_DIMMED)
             continue;
         const char* const text = item.Value.Text();
         if (text && text[0] != '\0')
