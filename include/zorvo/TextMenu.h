@@ -24,6 +24,10 @@ extern char flExitTextMenu;
 extern char flLoadedSettings;
 // The option text of the last selection line: what follows its first word.
 extern char* pOption;
+// The lines of the last settings file read that were refused (each reported
+// on standard error with the file's name and the line's number), a file
+// that could not be read and a file without settings included.
+extern int nSettingsErrors;
 
 struct TextMenu;
 struct TextMenuItem;
@@ -72,12 +76,14 @@ using MenuAction = int (*)(TextMenu* menu, TextMenuItem* item);
 // (label "~ ...", shown or hidden) when the menu has one.
 inline constexpr unsigned MENUFLAG_NOEMPTYEXIT = 0x0001; // an empty line is a selection
 inline constexpr unsigned MENUFLAG_HELP = 0x0002;        // "h" opens help
-inline constexpr unsigned MENUFLAG_KEEPVALUES = 0x0004;  // leaving does not call FreeMenu
-inline constexpr unsigned MENUFLAG_STORE = 0x0008;       // "s" stores into a named file
-inline constexpr unsigned MENUFLAG_STOREEXIT = 0x0010;   // "s" stores into .settings, exits
-inline constexpr unsigned MENUFLAG_REINIT = 0x0040;      // InitMenu after a good action
-inline constexpr unsigned MENUFLAG_KEEPTYPE = 0x0080;    // leave decision on the type read before
-inline constexpr unsigned MENUFLAG_COMPACT = 0x0100;     // no blank line after an item line
+// MENUFLAG_KEEPVALUES: kept for the tables that name it; a menu keeps its
+// values on every way out whether it is set or not (see RunMenu).
+inline constexpr unsigned MENUFLAG_KEEPVALUES = 0x0004; // values kept on leaving
+inline constexpr unsigned MENUFLAG_STORE = 0x0008;      // "s" stores into a named file
+inline constexpr unsigned MENUFLAG_STOREEXIT = 0x0010;  // "s" stores into .settings, exits
+inline constexpr unsigned MENUFLAG_REINIT = 0x0040;     // InitMenu after a good action
+inline constexpr unsigned MENUFLAG_KEEPTYPE = 0x0080;   // leave decision on the type read before
+inline constexpr unsigned MENUFLAG_COMPACT = 0x0100;    // no blank line after an item line
 
 // Item types (TextMenuItem::Type).
 inline constexpr int MENUITEM_TEXT = 0;
@@ -148,12 +154,14 @@ struct TextMenuItem {
 // Prepares every item (values from defaults, state counts, label lengths,
 // keys; applies state formats); returns the length of the longest label.
 int InitMenu(TextMenu* menu);
-// Returns the text buffers of name and text items to the pool.
+// Returns the text buffers of name and text items of menu and of every
+// submenu reachable from it to the pool; their values read null afterwards.
 void FreeMenu(TextMenu* menu);
 // The first item of the type, or null.
 TextMenuItem* FindTextMenuItem(TextMenu* menu, int type);
-// 1 when every name item before the first hidden item holds text; else tells
-// the user (25/1011), waits for Return and gives 0.
+// 1 when every name item before the first hidden item holds text (a dimmed
+// one does not take part); else tells the user (25/1011), waits for Return
+// and gives 0.
 int TestNames(TextMenu* menu);
 // Fetches the current state into pStateText; a pick-one item whose state is
 // hidden moves on to the next shown one.
@@ -294,29 +302,47 @@ void WriteScreenFrame(ScreenImage* image, TextMenuItem* item, const char* select
 // A settings file holds the values of a menu tree as text, one line each:
 // "index[value] type mode" for pick-one, name, text, integer and float items
 // (floats with three decimals), and "index{" ... "}" around the lines of a
-// submenu. A text value comes back up to its first blank.
+// submenu. A value is read up to the line's last "]" and checked against its
+// item: its kind, its states, its entry format, the mode 0 to 2. A line
+// that does not fit is reported on standard error as "name: file:line:
+// reason" and the item keeps the value it had.
 
 // Runs the whole dialogue of menu (submenus included) until the user leaves
-// it. With settingsFile its values are loaded from that file first; a file
-// that cannot be read runs the action of the first MENUITEM_LEAVE item
-// instead of the menu. Not interactive: the values are loaded and OnApply is
-// called, without a dialogue. The end of standard input while the menu waits
-// for a selection ends the program (25/1016). Returns 0.
+// it. The menu and every submenu reachable from it start from their defaults
+// (once: a submenu keeps its values from one entry to the next); the values
+// stay in the items after the return until the caller calls FreeMenu.
+// Any change made in the dialogue (an entry, a toggle, a pick screen, a
+// submenu) counts for the save question. Leaving with Return: with
+// pSavePrompt and a change, yes applies (OnApply) and leaves, no goes on to
+// the leave question; without pSavePrompt, yes at the leave question calls
+// OnApply and leaves.
+// With settingsFile its values are loaded from that file first; a file
+// that cannot be opened or read runs the action of the first MENUITEM_LEAVE
+// item instead of the menu. Not interactive: the values are loaded and
+// OnApply is called, without a dialogue, unless lines of the file were
+// refused (nSettingsErrors). In a dialogue refused lines are shown before
+// the menu, which waits for Return. The end of standard input while the
+// menu waits for a selection ends the program (25/1016). Returns 0.
 int RunMenu(TextMenu* menu, const char* settingsFile, int interactive);
 // Finds the item that the selection line in LineBuf names among the first
 // count items (a number or a letter) and sets pOption; 1 + its index, or 0
 // when nothing was selected or a command ("h" help, "s" store) was carried
-// out.
+// out. "s" with MENUFLAG_STORE asks for a file name (a relative one lies in
+// the current directory) and says where it stored the settings, or why not.
 int FindSelection(TextMenu* menu, int count);
 // Carries out the selection of item index with the option text of the
-// selection line; 1 when a value changed or an action succeeded, else 0.
+// selection line; 1 when a value changed (on a pick screen or in a submenu
+// too) or an action succeeded, else 0.
 int ProcessSelection(TextMenu* menu, int index, const char* option);
 // The pick screen dialogue of pick item index; option is taken as the first
-// answer when it is not empty.
+// answer when it is not empty. A choice turns to the page that shows it; an
+// answer that names no state is told on the page, which stays.
 void ProcessStateValue(TextMenu* menu, int index, const char* option);
 // Writes the menu's value lines and submenu blocks to pOut.
 void StoreMenu(TextMenu* menu);
-// Reads value lines for menu from the current input file (pIn).
+// Reads value lines for menu from the current input file (pIn) and closes
+// it; sets flLoadedSettings once the file was read and nSettingsErrors to
+// the lines refused (a file without settings counts as one).
 void LoadMenu(TextMenu* menu);
 // Stores the values of menu into the settings file path, replacing it only
 // once the new content is complete (an existing file keeps its mode, owner

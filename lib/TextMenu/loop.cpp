@@ -9,12 +9,15 @@
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 using namespace textmenu;
 
@@ -24,9 +27,12 @@ constexpr int kEndOfInput = 1016;
 constexpr int kReturnToParent = 1017;
 constexpr int kExitProgram = 1018;
 
+constexpr int kStored = 1031;
+constexpr int kNameTooLong = 1032;
+
 constexpr char kSettingsNamePrompt[] = "Enter the settings file name: ";
-// An absolute path of letters, digits, "-", "_" and "/", 1 to 255 characters.
-constexpr char kSettingsNameFormat[] = "/A(1,255)+-+_+/";
+// The longest settings file name, made absolute.
+constexpr int kSettingsNameMax = 1023;
 constexpr char kStoreExitFile[] = ".settings";
 
 constexpr int kTextValueMax = MENU_TEXT_SIZE - 1;
@@ -59,18 +65,17 @@ int AskLeave(int number, const char* argument) {
     return yes;
 }
 
-// The leave dialogue after an empty line: 1 when the menu is left.
+// The leave dialogue after an empty line: 1 when the menu is left. With a
+// save question and a change, yes applies the values and leaves; otherwise
+// the leave question decides, and without a save question a yes there
+// applies the values (the values are accepted only once the user leaves).
+// The values stay in the items on every way out.
 int LeaveDialogue(TextMenu* menu, bool changed) {
-    if (menu->pSavePrompt) {
-        if (changed && PromptYN("%s", menu->pSavePrompt)) {
-            if (!TestNames(menu))
-                return 0;
-            CallOnApply(menu);
-            FreeMenu(menu);
-            return 1;
-        }
-    } else {
+    if (menu->pSavePrompt && changed && PromptYN("%s", menu->pSavePrompt)) {
+        if (!TestNames(menu))
+            return 0;
         CallOnApply(menu);
+        return 1;
     }
     const int yes = menu->pParent ? AskLeave(kReturnToParent, menu->pParent->pTitle)
                                   : AskLeave(kExitProgram, my_name);
@@ -78,7 +83,8 @@ int LeaveDialogue(TextMenu* menu, bool changed) {
         CallOnShow(menu);
         return 0;
     }
-    FreeMenu(menu);
+    if (!menu->pSavePrompt)
+        CallOnApply(menu);
     if (!menu->pParent) {
         std::printf("\n");
         std::fflush(stdout);
@@ -87,15 +93,41 @@ int LeaveDialogue(TextMenu* menu, bool changed) {
 }
 
 // "s" with MENUFLAG_STORE: asks for a settings file name and stores into it.
+// A relative name lies in the current directory; any character may be part
+// of a name. An empty answer stores nothing.
 void StoreNamed(TextMenu* menu) {
     std::fputs(kSettingsNamePrompt, stdout);
     std::fflush(stdout);
     char name[LINE_BUF_SIZE];
-    if (!Gets(name, sizeof name) || name[0] == '\0')
+    const LineRead got = ReadLine(name, sizeof name);
+    if (got == LineRead::TooLong) {
+        ReportLongLine();
+        PostMsg("%s", "");
         return;
-    if (ValidateEntry(name, kSettingsNameFormat) != VALID_OK)
+    }
+    if (got == LineRead::End || name[0] == '\0')
         return;
-    StoreMenuFile(menu, name);
+    std::string path = name;
+    if (path[0] != '/') {
+        char here[LINE_BUF_SIZE];
+        if (!getcwd(here, sizeof here)) {
+            PostMsg("%s: cannot store the settings in %s: %s\n", my_name ? my_name : "", name,
+                    std::strerror(errno));
+            return;
+        }
+        path = std::string(here) + (here[1] != '\0' ? "/" : "") + path;
+    }
+    if (static_cast<int>(path.size()) > kSettingsNameMax) {
+        Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, kNameTooLong, kSettingsNameMax);
+        PostMsg("%s", "");
+        return;
+    }
+    if (!StoreMenuFile(menu, path.c_str())) {
+        PostMsg("%s", "");
+        return;
+    }
+    Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, kStored, path.c_str());
+    PostMsg("%s", "");
 }
 
 // "s" with MENUFLAG_STOREEXIT: stores into .settings here and ends.
@@ -168,8 +200,14 @@ int Entry(TextMenuItem& item, const char* option) {
     if (!text || text[0] == '\0') {
         std::printf("%s: ", item.pPrompt ? item.pPrompt : ShownLabel(&item));
         std::fflush(stdout);
-        if (!Gets(answer, sizeof answer))
+        const LineRead got = ReadLine(answer, sizeof answer);
+        if (got == LineRead::End)
             return 0; // the end of input leaves the value as it is
+        if (got == LineRead::TooLong) {
+            ReportLongLine();
+            PostMsg("%s", "");
+            return 0;
+        }
         text = answer;
     }
     if (text[0] == '\0')
@@ -208,6 +246,70 @@ int FindReturnItem(TextMenu* menu, int count) {
             return i + 1;
     }
     return 0;
+}
+
+// The dialogue of a menu whose items are prepared: true when a value of its
+// tree changed or an action succeeded.
+bool MenuLoop(TextMenu* menu, int width) {
+    const int titleWidth = TitleWidth(menu);
+    bool changed = false;
+    for (;;) {
+        const int count = PrintMenu(menu, width, titleWidth);
+        const LineRead got = ReadLine(LineBuf, LINE_BUF_SIZE);
+        if (got == LineRead::End) {
+            char* const text = NlsFetchString(pDrvCoreDB, nullptr, 0, MENU_SET, kEndOfInput);
+            if (!std::ferror(stdin))
+                errno = 0; // the input ended: no system error to name
+            SysError("%s", text ? text : "");
+        }
+        if (got == LineRead::TooLong) {
+            ReportLongLine();
+            PostMsg("%s", "");
+            continue;
+        }
+        if (LineBuf[0] == '\0' && !(menu->Flags & MENUFLAG_NOEMPTYEXIT)) {
+            pOption = emptyOption;
+            if (LeaveDialogue(menu, changed))
+                return changed;
+            continue;
+        }
+        const int selected = FindSelection(menu, count);
+        if (selected == 0)
+            continue;
+        const int index = selected - 1;
+        int type = menu->pItems[index].Type;
+        const int r = ProcessSelection(menu, index, pOption);
+        if (!(menu->Flags & MENUFLAG_KEEPTYPE)) {
+            const TextMenuItem* const item = ItemAt(menu, index);
+            type = item ? item->Type : MENUITEM_TEXT;
+        }
+        if (flExitTextMenu ||
+            (r == 1 && (type == MENUITEM_APPLY || type == MENUITEM_LEAVE || type == MENUITEM_EXIT)))
+            return changed || r == 1;
+        if (r == 1 && type == MENUITEM_ACTION && (menu->Flags & MENUFLAG_REINIT))
+            width = InitMenu(menu);
+        else if (r == 1)
+            changed = true;
+    }
+}
+
+// A submenu entered from its parent: its items were prepared with the tree
+// (a submenu set in place later is prepared on its first entry).
+bool RunSubmenu(TextMenu* menu) {
+    CallOnShow(menu);
+    if (flExitTextMenu)
+        return false;
+    int width = 0;
+    bool prepared = false;
+    const int count = CountItems(menu);
+    for (int i = 0; i < count; ++i) {
+        const TextMenuItem& item = menu->pItems[i];
+        width = std::max(width, item.TextLen);
+        prepared = prepared || item.Key != 0 || item.TextLen != 0;
+    }
+    if (!prepared)
+        width = InitMenuTree(menu);
+    return MenuLoop(menu, width);
 }
 
 } // namespace
@@ -262,22 +364,24 @@ int ProcessSelection(TextMenu* menu, int index, const char* option) {
     case MENUITEM_ACTION:
         return !item->Action || item->Action(menu, item) == 0 ? 1 : 0;
     case MENUITEM_SUBMENU: {
+        // A change made in the submenu is a change of this menu's tree.
         TextMenu* const sub = ValidateMenu(menu, index).Menu();
-        if (sub)
-            RunMenu(sub, nullptr, 1);
+        const bool changed = sub && RunSubmenu(sub);
         CallOnShow(menu);
-        return 0;
+        return changed ? 1 : 0;
     }
     case MENUITEM_PICKONE:
-        if (item->StateCount > 2) {
-            ProcessStateValue(menu, index, option);
-            return 0;
+    case MENUITEM_PICKMANY: {
+        if (item->Type == MENUITEM_PICKONE && item->StateCount <= 2) {
+            result = Toggle(menu, index, option);
+            break;
         }
-        result = Toggle(menu, index, option);
-        break;
-    case MENUITEM_PICKMANY:
+        // The pick screen calls the action itself at each change.
+        const int before = item->Value.Int();
         ProcessStateValue(menu, index, option);
-        return 0;
+        const TextMenuItem* const after = ItemAt(menu, index);
+        return after && after->Value.Int() != before ? 1 : 0;
+    }
     case MENUITEM_NAME:
     case MENUITEM_TEXTENTRY:
     case MENUITEM_INTEGER:
@@ -298,59 +402,28 @@ int RunMenu(TextMenu* menu, const char* settingsFile, int interactive) {
     CallOnShow(menu);
     if (flExitTextMenu)
         return 0;
-    int width = InitMenu(menu);
+    // The whole tree starts from its defaults, submenus not entered yet
+    // included; a submenu keeps its values from one entry to the next.
+    const int width = InitMenuTree(menu);
 
     if (settingsFile) {
-        if (OpenInputFile(settingsFile, 1)) {
-            LoadMenu(menu);
-            CloseInputFile();
-        } else {
+        if (!LoadSettingsFile(menu, settingsFile)) {
             TextMenuItem* const leave = FindTextMenuItem(menu, MENUITEM_LEAVE);
             if (leave && leave->Action)
                 leave->Action(menu, leave);
             return 0;
         }
+        // Settings with refused lines are not applied without a dialogue; in
+        // a dialogue the user reads the reports before the menu is drawn.
+        if (!interactive && nSettingsErrors > 0)
+            return 0;
+        if (interactive && nSettingsErrors > 0)
+            PostMsg("%s", "");
     }
     if (!interactive) {
         CallOnApply(menu);
         return 0;
     }
-
-    const int titleWidth = TitleWidth(menu);
-    bool changed = false;
-    for (;;) {
-        const int count = PrintMenu(menu, width, titleWidth);
-        if (!Gets(LineBuf, LINE_BUF_SIZE)) {
-            char* const text = NlsFetchString(pDrvCoreDB, nullptr, 0, MENU_SET, kEndOfInput);
-            if (!std::ferror(stdin))
-                errno = 0; // the input ended: no system error to name
-            SysError("%s", text ? text : "");
-        }
-        if (LineBuf[0] == '\0' && !(menu->Flags & MENUFLAG_NOEMPTYEXIT)) {
-            pOption = emptyOption;
-            if (LeaveDialogue(menu, changed))
-                return 0;
-            continue;
-        }
-        const int selected = FindSelection(menu, count);
-        if (selected == 0)
-            continue;
-        const int index = selected - 1;
-        int type = menu->pItems[index].Type;
-        const int r = ProcessSelection(menu, index, pOption);
-        if (!(menu->Flags & MENUFLAG_KEEPTYPE)) {
-            const TextMenuItem* const item = ItemAt(menu, index);
-            type = item ? item->Type : MENUITEM_TEXT;
-        }
-        if (flExitTextMenu || (r == 1 && (type == MENUITEM_APPLY || type == MENUITEM_LEAVE ||
-                                          type == MENUITEM_EXIT))) {
-            if (!(menu->Flags & MENUFLAG_KEEPVALUES))
-                FreeMenu(menu);
-            return 0;
-        }
-        if (r == 1 && type == MENUITEM_ACTION && (menu->Flags & MENUFLAG_REINIT))
-            width = InitMenu(menu);
-        else if (!changed)
-            changed = r == 1;
-    }
+    MenuLoop(menu, width);
+    return 0;
 }

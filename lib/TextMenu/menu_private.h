@@ -34,6 +34,37 @@ char* FetchState(const TextMenuItem* item, int k);
 // Whether state k of a pick-many value is set; states past the 32nd never are.
 bool PickBit(unsigned value, int k);
 
+// How a line of standard input was read by ReadLine.
+enum class LineRead { Line, TooLong, End };
+// Reads one line of standard input into buf (size bytes, the line feed
+// dropped). A line with more than size - 1 characters is read to its end and
+// refused whole (buf is left empty); End when the input ended before any
+// character.
+LineRead ReadLine(char* buf, int size);
+// Tells the user that a line was too long and not taken (no wait).
+void ReportLongLine();
+
+// Checks entry against format as ValidateEntry does, without a word to the
+// user: VALID_OK, or the code with the message in *why (one line).
+int CheckEntry(const char* entry, const char* format, std::string* why);
+
+// Prepares menu and every submenu reachable from it (each once), as a run of
+// the menu tree starts; returns the longest label of menu.
+int InitMenuTree(TextMenu* menu);
+
+// Opens the settings file path and loads menu from it: false when it cannot
+// be opened or read (after a warning).
+bool LoadSettingsFile(TextMenu* menu, const char* path);
+
+// A line for the pick screen's message row, shown on its next page (empty:
+// none).
+extern std::string pickMessage;
+// The first state of the page that shows state k of the item drawn last, and
+// the number of pages of its list (1 when it fits on one page, 0 before the
+// first page is drawn).
+int PickPageOf(const TextMenuItem* item, int k);
+int PickPageCount(const TextMenuItem* item);
+
 // Message set/number of the core store as a std::string ("Error" or its key
 // when missing).
 std::string Message(int set, int number);

@@ -64,13 +64,18 @@ void PrintValue(TextMenuItem& item, int width) {
         if (rest == 1) {
             Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, kPickManyNone);
         } else {
+            // The labels of the chosen states.
             const char* separator = "";
-            for (int k = 0; rest != 0; ++k, rest >>= 1) {
+            for (int k = 0; rest != 0 && k < MENU_PICKMANY_STATES; ++k, rest >>= 1) {
                 if ((rest & 1u) == 0)
                     continue;
-                std::printf("%s%d", separator, k + 1);
-                std::fflush(stdout);
-                separator = ",";
+                const char* state = FetchState(&item, k);
+                if (!state)
+                    break;
+                if (state[0] == '_' || state[0] == ' ')
+                    ++state;
+                std::printf("%s%s", separator, state);
+                separator = ", ";
             }
         }
         std::printf("]");

@@ -5,8 +5,10 @@
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace textmenu {
 
@@ -77,7 +79,53 @@ char* FetchItemText(int number) {
     return SaveStr("%s", scratch);
 }
 
+// The submenus that a submenu item may open: its Value, or with conditions
+// one entry of its array per condition.
+std::vector<TextMenu*> SubmenusOf(const TextMenuItem& item) {
+    std::vector<TextMenu*> subs;
+    if (item.Type != MENUITEM_SUBMENU || !item.Value.Ptr())
+        return subs;
+    if (!item.pFormat) {
+        subs.push_back(item.Value.Menu());
+        return subs;
+    }
+    auto* const array = static_cast<TextMenu**>(item.Value.Ptr());
+    std::size_t conditions = 0;
+    for (const char* p = item.pFormat; *p;) {
+        p += std::strspn(p, " ");
+        if (!*p)
+            break;
+        ++conditions;
+        p += std::strcspn(p, " ");
+    }
+    for (std::size_t k = 0; k < conditions; ++k)
+        if (array[k])
+            subs.push_back(array[k]);
+    return subs;
+}
+
+// Every menu of the tree below menu (menu included), each once.
+void CollectTree(TextMenu* menu, std::vector<TextMenu*>& seen) {
+    if (!menu || std::find(seen.begin(), seen.end(), menu) != seen.end())
+        return;
+    seen.push_back(menu);
+    const int count = CountItems(menu);
+    for (int i = 0; i < count; ++i)
+        for (TextMenu* sub : SubmenusOf(menu->pItems[i]))
+            CollectTree(sub, seen);
+}
+
 } // namespace
+
+int textmenu::InitMenuTree(TextMenu* menu) {
+    std::vector<TextMenu*> tree;
+    CollectTree(menu, tree);
+    // The submenus first: the top menu's state formats and actions may read
+    // them.
+    for (std::size_t k = tree.size(); k-- > 1;)
+        InitMenu(tree[k]);
+    return InitMenu(menu);
+}
 
 int InitMenu(TextMenu* menu) {
     int longest = 0;
@@ -128,13 +176,17 @@ int InitMenu(TextMenu* menu) {
 }
 
 void FreeMenu(TextMenu* menu) {
-    const int count = CountItems(menu);
-    for (int i = 0; i < count; ++i) {
-        TextMenuItem& item = menu->pItems[i];
-        if (item.Type != MENUITEM_NAME && item.Type != MENUITEM_TEXTENTRY)
-            continue;
-        PutMem(item.Value.Ptr());
-        item.Value.SetPtr(nullptr);
+    std::vector<TextMenu*> tree;
+    CollectTree(menu, tree);
+    for (TextMenu* m : tree) {
+        const int count = CountItems(m);
+        for (int i = 0; i < count; ++i) {
+            TextMenuItem& item = m->pItems[i];
+            if (item.Type != MENUITEM_NAME && item.Type != MENUITEM_TEXTENTRY)
+                continue;
+            PutMem(item.Value.Ptr());
+            item.Value.SetPtr(nullptr);
+        }
     }
 }
 
@@ -152,14 +204,15 @@ int TestNames(TextMenu* menu) {
         const TextMenuItem& item = menu->pItems[i];
         if (item.Mode == MENUMODE_HIDDEN)
             return 1;
-        if (item.Type != MENUITEM_NAME)
+        // A dimmed name does not take part in the apply.
+        if (item.Type != MENUITEM_NAME || item.Mode == MENUMODE_DIMMED)
             continue;
         const char* const text = item.Value.Text();
         if (text && text[0] != '\0')
             continue;
         Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, 1011);
         std::fflush(stdout);
-        Gets(LineBuf, LINE_BUF_SIZE);
+        ReadLine(LineBuf, LINE_BUF_SIZE);
         return 0;
     }
     return 1;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 char* QVATTYMENU_SAVE = nullptr;
 char* QVATTYMENU_CANCEL = nullptr;
@@ -28,6 +30,8 @@ constexpr int kTooSmall = 206;
 constexpr int kTerminalSize = 207;
 constexpr int kSizeNeeded = 208;
 constexpr int kNeededLines = 7;
+constexpr int kNextPage = 1035;
+constexpr int kFirstPage = 1036;
 
 ScreenImage* image = nullptr;
 int pageFirstColumn = 0;
@@ -76,7 +80,124 @@ int TooSmall(int need) {
     return -1;
 }
 
+// The columns of the page that starts at column start: how many fit, and
+// the width they use (the terminal's width when one wide column is cut).
+int ColumnsOnPage(int start, int* usedOut) {
+    int used = 0;
+    int n = 0;
+    int column = start;
+    while (used < image->Cols && column < kMaxColumns && widths[column] != 0) {
+        const int width = widths[column];
+        if (used + width + kColumnGap <= image->Cols) {
+            ++n;
+            used += width + kColumnGap;
+            ++column;
+            continue;
+        }
+        if (n == 0 && used + width / 2 + kColumnGap <= image->Cols) {
+            used = image->Cols;
+            n = 1;
+        }
+        break;
+    }
+    if (usedOut)
+        *usedOut = used;
+    return n;
+}
+
+// The first states of the pages of the list, in order.
+std::vector<int> PageStarts(const TextMenuItem* item) {
+    std::vector<int> starts;
+    if (!image || !item)
+        return starts;
+    const int rows = image->Lines - kFrameLines;
+    if (rows <= 0)
+        return starts;
+    int column = 0;
+    while (column * rows < item->StateCount) {
+        starts.push_back(column * rows);
+        const int n = ColumnsOnPage(column, nullptr);
+        if (n == 0)
+            break;
+        column += n;
+    }
+    return starts;
+}
+
+// The current selection over the whole list: the label of the chosen state
+// (pick one), or the labels of the chosen states each followed by a blank
+// (pick many).
+void FillSelection(const TextMenuItem* item) {
+    selection[0] = '\0';
+    const auto value = static_cast<unsigned>(item->Value.Int());
+    const char* p = item->pStates;
+    for (int k = 0; p && *p; ++k) {
+        const std::size_t len = std::strcspn(p, ",");
+        std::string state(p, len);
+        p += len;
+        if (*p == ',')
+            ++p;
+        if (state.empty()) {
+            --k; // empty entries are not states
+            continue;
+        }
+        if (state[0] == ' ' || state[0] == '_')
+            state.erase(0, 1);
+        if (item->Type == MENUITEM_PICKMANY) {
+            if (PickBit(value, k)) {
+                AppendSelection(state.c_str());
+                AppendSelection(" ");
+            }
+        } else if (item->Value.Int() == k) {
+            std::snprintf(selection, sizeof selection, "%s", state.c_str());
+        }
+    }
+}
+
+// The message row above the hints: the pending message, and on a list of
+// several pages which page this is and where Return leads.
+void WriteMessageRow(const TextMenuItem* item, int first) {
+    const int row = image->Lines - 3;
+    std::string text = pickMessage;
+    pickMessage.clear();
+    const std::vector<int> starts = PageStarts(item);
+    if (starts.size() > 1) {
+        int page = 0;
+        while (page + 1 < static_cast<int>(starts.size()) && starts[page + 1] <= first)
+            ++page;
+        const int pages = static_cast<int>(starts.size());
+        Nlssprintf(NlsBuf, pDrvCoreDB, MENU_SET, page + 1 < pages ? kNextPage : kFirstPage,
+                   page + 1, pages);
+        const std::string hint = NlsBuf;
+        const int at = std::max(image->Cols - static_cast<int>(hint.size()) - 1, 0);
+        SetPosition(image, at, row);
+        WriteString(image, "%s", hint.c_str());
+        // The message keeps to the room before the hint.
+        const int room = at - 2;
+        if (static_cast<int>(text.size()) > room)
+            text = room > 3 ? text.substr(0, static_cast<std::size_t>(room - 3)) + "..." : "";
+    }
+    if (!text.empty()) {
+        SetPosition(image, 0, row);
+        WriteString(image, "%.*s", image->Cols - 1, text.c_str());
+    }
+}
+
 } // namespace
+
+std::string textmenu::pickMessage;
+
+int textmenu::PickPageOf(const TextMenuItem* item, int k) {
+    int page = 0;
+    for (const int start : PageStarts(item))
+        if (start <= k)
+            page = start;
+    return page;
+}
+
+int textmenu::PickPageCount(const TextMenuItem* item) {
+    return static_cast<int>(PageStarts(item).size());
+}
 
 int GetColumnWidths(ScreenImage* screen, TextMenuItem* item, int* columnWidths) {
     if (!screen || !item || !columnWidths || !item->pStates)
@@ -148,33 +269,17 @@ int PrintPickOneManyScreen(TextMenuItem* item, int* hiddenMask, int first) {
 
     ClearScreen(image);
     SetPosition(image, 0, 0);
-    selection[0] = '\0';
+    FillSelection(item);
 
     int used = 0;
-    int n = 0;
-    int column = pageFirstColumn;
-    while (used < image->Cols && column < kMaxColumns && widths[column] != 0) {
-        const int width = widths[column];
-        if (used + width + kColumnGap <= image->Cols) {
-            ++n;
-            used += width + kColumnGap;
-            ++column;
-            continue;
-        }
-        if (n == 0 && used + width / 2 + kColumnGap <= image->Cols) {
-            used = image->Cols;
-            n = 1;
-            ++column;
-        }
-        break;
-    }
-    nextFirstColumn = column;
+    const int n = ColumnsOnPage(pageFirstColumn, &used);
+    nextFirstColumn = pageFirstColumn + n;
 
     int total = item->StateCount > rows * n ? rows * n : item->StateCount - first;
     const auto value = static_cast<unsigned>(item->Value.Int());
     int row = 3;
     int x = 0;
-    column = pageFirstColumn;
+    int column = pageFirstColumn;
     for (int i = 0; i < total; ++i) {
         const int pad = n > 1 && i >= rows ? (image->Cols - used) / n : 0;
         char* state = GetToken(nullptr, ",");
@@ -200,12 +305,6 @@ int PrintPickOneManyScreen(TextMenuItem* item, int* hiddenMask, int first) {
         const bool current =
             item->Type == MENUITEM_PICKMANY ? PickBit(value, k) : item->Value.Int() == k;
         if (current) {
-            if (item->Type == MENUITEM_PICKMANY) {
-                AppendSelection(state);
-                AppendSelection(" ");
-            } else {
-                std::snprintf(selection, sizeof selection, "%s", state);
-            }
             SetPosition(image, x + pad, row);
             WriteString(image, " ->");
         }
@@ -225,6 +324,7 @@ int PrintPickOneManyScreen(TextMenuItem* item, int* hiddenMask, int first) {
         ++row;
     }
     WriteScreenFrame(image, item, selection);
+    WriteMessageRow(item, first);
     Refresh(image);
     MoveCursor(image, static_cast<int>(std::strlen(QVATTYMENU_OPTION)), image->Lines - 1);
     std::fflush(stdout);

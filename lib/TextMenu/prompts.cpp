@@ -15,8 +15,36 @@ namespace {
 
 constexpr int kQuestionSize = 4096;
 constexpr const char kYesNo[] = "? [y/n] ";
+constexpr int kLongLine = 1030;
 
 } // namespace
+
+namespace textmenu {
+
+LineRead ReadLine(char* buf, int size) {
+    int used = 0;
+    bool over = false;
+    int c = 0;
+    while ((c = std::getchar()) != EOF && c != '\n') {
+        if (used < size - 1)
+            buf[used++] = static_cast<char>(c);
+        else
+            over = true;
+    }
+    buf[used] = '\0';
+    if (over) {
+        buf[0] = '\0';
+        return LineRead::TooLong;
+    }
+    return c == EOF && used == 0 ? LineRead::End : LineRead::Line;
+}
+
+void ReportLongLine() {
+    Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, kLongLine, LINE_BUF_SIZE - 1);
+    std::fflush(stdout);
+}
+
+} // namespace textmenu
 
 int PromptYN(const char* question, ...) {
     // The question and its suffix form one format; a question too long for
@@ -39,10 +67,13 @@ int PromptYN(const char* question, ...) {
         if (!fits)
             std::fputs(kYesNo, stdout);
         std::fflush(stdout);
-        if (!Gets(LineBuf, LINE_BUF_SIZE)) {
+        const LineRead got = ReadLine(LineBuf, LINE_BUF_SIZE);
+        if (got == LineRead::End) {
             answer = 0; // the end of input answers "no"
             break;
         }
+        if (got == LineRead::TooLong)
+            ReportLongLine();
         if (LineBuf[0] == 'y' || LineBuf[0] == 'n') {
             answer = LineBuf[0] == 'y';
             break;
@@ -59,19 +90,21 @@ void PostMsg(const char* format, ...) {
     va_end(ap);
     Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, 1001);
     std::fflush(stdout);
-    Gets(LineBuf, LINE_BUF_SIZE);
+    ReadLine(LineBuf, LINE_BUF_SIZE); // any line, however long, is Return here
 }
 
 char* PromptUser(const char* prompt, char* buf) {
     PutPlainFormat(prompt);
     std::fflush(stdout);
+    // A line too long for the buffer is refused whole: the answer is empty.
     if (buf) {
-        Gets(buf, LINE_BUF_SIZE);
+        if (ReadLine(buf, LINE_BUF_SIZE) == LineRead::TooLong)
+            ReportLongLine();
         return buf;
     }
     char line[1024];
-    if (!Gets(line, sizeof line))
-        line[0] = '\0';
+    if (ReadLine(line, sizeof line) == LineRead::TooLong)
+        ReportLongLine();
     return SaveStr_(line);
 }
 
@@ -83,7 +116,7 @@ int TestName(const char* name) {
         Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, 1002, *p);
         Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, 1000);
         std::fflush(stdout);
-        Gets(LineBuf, LINE_BUF_SIZE);
+        ReadLine(LineBuf, LINE_BUF_SIZE);
         return 0;
     }
     return 1;

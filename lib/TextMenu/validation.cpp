@@ -56,7 +56,15 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
+// Where a check without a word to the user puts its message; null: shown.
+std::string* quietMessage = nullptr;
+
 void Show(const std::string& message) {
+    if (quietMessage) {
+        if (quietMessage->empty())
+            *quietMessage = message;
+        return;
+    }
     PostMsg("%s", message.c_str());
 }
 
@@ -410,6 +418,22 @@ int ValidateEntry(const char* entry, const char* format) {
         return VALID_OK;
     FetchRangeTexts();
     return Validator(entry ? entry : "", format).Run();
+}
+
+int textmenu::CheckEntry(const char* entry, const char* format, std::string* why) {
+    std::string message;
+    std::string* const saved = quietMessage;
+    quietMessage = &message;
+    const int result = ValidateEntry(entry, format);
+    quietMessage = saved;
+    for (char& c : message)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    while (!message.empty() && message.front() == ' ')
+        message.erase(0, 1);
+    if (why)
+        *why = message;
+    return result;
 }
 
 int getMinMax(const char* spec, int* min) {

@@ -32,6 +32,7 @@ work=$(mktemp -d "$binary_dir/test-scratch/menudemo_test.XXXXXX") || exit 1
 # so that a long path to the clone never makes one too long for a socket; each
 # session has a server of its own.
 cd "$work" || exit 1
+work_real=$(pwd -P)
 sessions=0
 sock=tmux0.sock
 trap 'for s in tmux*.sock; do tmux -S "$s" kill-server 2>/dev/null; done; cd /; rm -rf -- "$work"' EXIT
@@ -118,6 +119,7 @@ keys after-invalid "Enter your selection" ""
 keys copies-asked "Copies, 1 to 999:" "2"
 keys copies-set "[12]" "12"
 keys paper-page-1 "Enter your choice:" "3"
+keys paper-invalid "No choice 43: type 1 to 42." "43"
 keys paper-page-2 "42) Envelope" ""
 keys paper-envelope "Current selection: Envelope C5" "40"
 keys envelope-menu "Envelope feeder" "s"
@@ -130,9 +132,9 @@ keys paper-option "Enter your choice:" "3 4"
 keys paper-a3 "[4. ISO A3" "s"
 keys finishing-screen "Current selection: None" "4"
 keys finishing-two "Current selection: Staple Punch" "2,3"
-keys finishing-saved "[2,3]" "s"
+keys finishing-saved "[Staple, Punch]" "s"
 keys finishing-cancel "Current selection: Staple Punch Fold" "4" "4"
-keys finishing-cancelled "[2,3]" "c"
+keys finishing-cancelled "[Staple, Punch]" "c"
 keys duplex-direct "[2. On]" "5 2"
 keys duplex-toggle "[1. Off]" "5"
 keys help "e) Exit Help" "h"
@@ -142,7 +144,8 @@ keys help-back "1) Moving around the menu" "b"
 keys help-contents "5) Applying and storing settings" "c"
 keys help-exit "Enter your selection or s" "e"
 keys store-name "Enter the settings file name:" "s"
-keys store-done "Enter your selection or s" "/proc/self/cwd/printer-1"
+keys store-done "Settings stored in /proc/self/cwd/printer-1" "/proc/self/cwd/printer-1"
+keys store-back "Enter your selection or s" ""
 keys save-prompt "Apply the changed settings? [y/n]" ""
 keys applied "EXIT=0" "y"
 check "stored settings" "0[lp7] 11 0
@@ -210,14 +213,18 @@ piped() {
 	out=$(printf '%s' "$input" | TERM=dumb "$@" 2>"$work/err"; echo "EXIT=$?")
 	status=${out##*EXIT=}
 	out=${out%EXIT=*}
+	# The scratch directory is named WORK: its name differs from run to run.
+	out=${out//"$work_real"/WORK}
 	err=$(cat "$work/err")
 	compare "$name.out" "$out"
 }
 
 piped pipe-apply $'1 lp0\n3\n\n39\ns\n7\n' "$menudemo"
 check "apply status" 0 "$status"
-piped pipe-store $'1 q_2\n5 2\ns\n/proc/self/cwd/piped\n\nn\ny\n' "$menudemo"
+# A relative name lies in the current directory, and may hold dots.
+piped pipe-store $'1 q_2\n5 2\ns\npiped.settings\n\n\nn\ny\n' "$menudemo"
 check "store status" 0 "$status"
+cp piped.settings piped
 check "piped settings" "0[q_2] 11 0
 1[1] 13 0
 2[4] 9 0
@@ -248,6 +255,69 @@ for ((i = 0; i < ${#ends[@]}; i += 2)); do
 	check "${ends[i]} message" "
 menudemo: reading from standard input : Success" "$err"
 done
+# No setting is lost: a change on a pick screen, in a submenu or on the
+# pick-many screen asks the apply question on leaving; a setting dimmed for
+# the paper is not applied.
+lost=(
+	pipe-lost-paper $'3 13\ns\n\ny\n'
+	pipe-lost-tray-weight $'6\n2 120\n\ny\n\ny\n'
+	pipe-lost-finishing $'4 2,3\ns\n\ny\n'
+	pipe-envelope-no-finishing $'4 2\ns\n3 40\ns\n6\n2 100\n\ny\n\ny\n'
+)
+for ((i = 0; i < ${#lost[@]}; i += 2)); do
+	piped "${lost[i]}" "${lost[i + 1]}" "$menudemo"
+	check "${lost[i]} status" 0 "$status"
+	check "${lost[i]} errors" "" "$err"
+done
+
+# A line longer than the input buffer is refused whole, never split: its
+# tail is not taken as the next answer.
+piped pipe-long-line "2 $(printf '%04998d' 5)"$'\n\n\ny\n' "$menudemo"
+check "long line status" 0 "$status"
+
+# Settings files are checked: each refused line is reported with the file's
+# name and the line's number, the item keeps its default, and -n applies
+# nothing (status 2).
+printf '0[lp0] 11 0\n1[3] 13 0\n2[12] 9 0\n' >good.settings
+printf '\001\002\377junk\n' >junk.settings
+: >empty.settings
+bad=(
+	copies-5000.settings $'1[5000] 13 0\n' "1: item 1 (Copies): 5000 This number must be between 1 to 999."
+	copies-negative.settings $'1[-3] 13 0\n' "1: item 1 (Copies): -3 Invalid digit:  - "
+	copies-abc.settings $'1[abc] 13 0\n' '1: item 1 (Copies): "abc" is not a whole number'
+	paper-99.settings $'0[lp0] 11 0\n2[99] 9 0\n' '2: item 2 (Paper size): "99" is not one of its states (0 to 41)'
+	hello.settings $'hello world\n' '1: "hello world" is not a settings line'
+	junk.settings "" '1: "???junk" is not a settings line'
+	brace.settings $'}\n1[5] 13 0\n' '1: "}" closes no block'
+)
+for ((i = 0; i < ${#bad[@]}; i += 3)); do
+	[[ -n ${bad[i + 1]} ]] && printf '%s' "${bad[i + 1]}" >"${bad[i]}"
+	piped pipe-bad-settings "" "$menudemo" -n "${bad[i]}"
+	check "-n ${bad[i]} status" 2 "$status"
+	check "-n ${bad[i]} message" "menudemo: ${bad[i]}:${bad[i + 2]}" "$err"
+done
+piped pipe-good-settings "" "$menudemo" -n good.settings
+check "-n good.settings status" 0 "$status"
+# A paper size read from a file acts as one chosen in the menu: an envelope
+# hides Duplex and dims Finishing, which are then not applied.
+printf '2[39] 9 0\n' >envelope.settings
+check "-n envelope.settings" "Settings for queue lp0:
+  copies:      1
+  paper size:  Envelope C5 (162 x 229 mm)
+  envelopes:   Short edge first, 90 g/m2" "$(TERM=dumb "$menudemo" -n envelope.settings 2>&1)"
+piped pipe-bad-settings "" "$menudemo" -n empty.settings
+check "-n empty.settings status" 2 "$status"
+check "-n empty.settings message" "menudemo: empty.settings holds no settings" "$err"
+# A directory cannot be read: as a file that is not there.
+piped pipe-no-file "" "$menudemo" -n .
+check "-n directory status" 2 "$status"
+check "-n directory message" "menudemo: cannot read the settings file .: Is a directory" "$err"
+# With -l the menu starts after the reports (Return), with the lines that
+# were taken: after a stray "}" the rest is read.
+piped pipe-load-after-brace $'\nq\n' "$menudemo" -l brace.settings
+check "-l brace.settings status" 0 "$status"
+check "-l brace.settings message" 'menudemo: brace.settings:1: "}" closes no block' "$err"
+
 piped pipe-helptty $'3\n2\nb\nE\n' "$helptty" "$source_dir/data/help/menudemo.html"
 check "helptty status" 0 "$status"
 piped pipe-helptty-end "" "$helptty" "$source_dir/data/help/menudemo.html"

@@ -129,6 +129,8 @@ TEST(MenuModel, TestNamesAndFindByType) {
             std::printf("|empty %d\n", empty);
             items[1].Mode = MENUMODE_HIDDEN; // the scan ends at a hidden item
             std::printf("hidden first %d\n", TestNames(&menu));
+            items[1].Mode = MENUMODE_DIMMED; // a dimmed name is not asked for
+            std::printf("dimmed %d\n", TestNames(&menu));
             items[1].Mode = MENUMODE_NORMAL;
             std::strcpy(items[1].Value.Text(), "x");
             std::printf("all set %d\n", TestNames(&menu));
@@ -137,7 +139,7 @@ TEST(MenuModel, TestNamesAndFindByType) {
         "\n");
     EXPECT_EQ(r.out, "found Apply, none null\n"
                      "\nAll names must be set before applying setup.\nPress <Return> to continue"
-                     "|empty 0\nhidden first 1\nall set 1\n");
+                     "|empty 0\nhidden first 1\ndimmed 1\nall set 1\n");
 }
 
 // ---------------------------------------------------------------------------

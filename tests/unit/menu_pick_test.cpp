@@ -152,7 +152,10 @@ TEST(MenuPick, SecondPageAndStatesPastThe32nd) {
                         std::to_string(k);
         expected += "\n";
     }
-    expected += "\n" + kFrame + "Current selection:\nEnter your choice:\n";
+    // The second of two pages says so and where Return leads; the selection
+    // names the states chosen on the first page.
+    expected += std::string(46, ' ') + "Page 2 of 2: Return for the first\n" + kFrame +
+                "Current selection: " + label + "01 " + label + "0...\nEnter your choice:\n";
     EXPECT_EQ(Rows(Screen(bytes)), expected);
 
     // The first page: every state of the 32 marked, the selection cut.
@@ -162,6 +165,7 @@ TEST(MenuPick, SecondPageAndStatesPastThe32nd) {
     EXPECT_EQ(Split(first.out).second, "36 0");
     EXPECT_EQ(Rstrip(rows[2]), " ->  1) " + label + "01    -> 19) " + label + "19");
     EXPECT_EQ(Rstrip(rows[16]), " -> 15) " + label + "15       33) " + label + "33");
+    EXPECT_EQ(Rstrip(rows[20]), std::string(47, ' ') + "Page 1 of 2: Return for the next");
     EXPECT_EQ(Rstrip(rows[22]), "Current selection: " + label + "01 " + label + "0...");
 }
 

@@ -52,7 +52,7 @@ TEST(MenuPrint, EveryItemType) {
     });
     const std::string body = " 1) Copies ....... [2]\n\n"
                              " 2) Paper ........ [2. A4]\n\n"
-                             " 3) Trays ........ [1,3]\n\n"
+                             " 3) Trays ........ [Tray 1, Tray 3]\n\n"
                              " 4) Name ......... [lp0]\n\n"
                              " 5) Note ......... []\n\n"
                              " 6) Scale ........ [1.500]\n\n"

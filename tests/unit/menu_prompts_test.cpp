@@ -64,4 +64,25 @@ TEST(MenuPrompts, MessageUserAndNames) {
     EXPECT_EQ(r.status, 0);
 }
 
+TEST(MenuPrompts, ALineLongerThanTheBufferIsRefusedWhole) {
+    // Its tail is never taken as the next answer.
+    const std::string message = "\nThe line is longer than 4095 characters: it was not taken.";
+    const ChildResult r = InMenuChild(
+        [] {
+            std::printf("=%d", PromptYN("Remove %s", "lp0"));
+            char* const saved = PromptUser("Name: ", nullptr);
+            char buf[LINE_BUF_SIZE];
+            PromptUser("Again: ", buf);
+            std::printf("[%s][%s]", saved, buf);
+            PutMem(saved);
+            PostMsg("Done");
+            std::printf("[%s]", LineBuf);
+        },
+        std::string(5000, 'y') + "\nn\n" + std::string(1100, 'a') + "\nlp1\n" +
+            std::string(4096, 'z') + "\nnext\n");
+    EXPECT_EQ(r.out, "Remove lp0? [y/n] " + message + "Remove lp0? [y/n] =0Name: " + message +
+                         "Again: [][lp1]Done\nPress <Return> to continue []");
+    EXPECT_EQ(r.status, 0);
+}
+
 } // namespace

@@ -28,7 +28,7 @@ namespace {
 
 // Exit statuses (the end of input at the menu's prompt ends with 1).
 constexpr int kOk = 0;
-constexpr int kUsage = 2; // a wrong command line, or a settings file that cannot be read
+constexpr int kUsage = 2; // a wrong command line, or a settings file that cannot be used
 
 const char kUsageText[] = "usage: menudemo [-l FILE | -n FILE]\n"
                           "       menudemo --help\n"
@@ -37,7 +37,8 @@ const char kUsageText[] = "usage: menudemo [-l FILE | -n FILE]\n"
                           "  -n FILE   apply the settings of FILE without a dialogue: print the\n"
                           "            values that would be applied\n"
                           "exit status: 0 done, 1 end of input at the menu's prompt, 2 a wrong\n"
-                          "command line or a settings file that cannot be read\n";
+                          "command line, a settings file that cannot be read, or with -n a\n"
+                          "settings file with lines that are refused\n";
 
 // --- The item indexes of the menus (state formats and conditions name them).
 enum Printer { QUEUE, COPIES, PAPER, FINISHING, DUPLEX, SOURCE, APPLY, QUIT };
@@ -77,7 +78,6 @@ void ApplySettings(TextMenu* menu);
 int Apply(TextMenu* menu, TextMenuItem*);
 int Quit(TextMenu*, TextMenuItem*);
 int FinishingChanged(TextMenu*, TextMenuItem* item);
-void KeepValues(TextMenu* menu);
 
 extern TextMenu PrinterMenu;
 
@@ -87,12 +87,11 @@ TextMenuItem EnvelopeItems[] = {
      .Type = MENUITEM_INTEGER,
      .pPrompt = "Envelope weight, 60 to 120 g/m2",
      .Default = 90,
-     .Value = 90,
      .pFormat = "d(60,120)"},
     {},
 };
-TextMenu EnvelopeMenu = {"Envelope feeder", 0,          nullptr,       nullptr,      nullptr,
-                         &PrinterMenu,      KeepValues, EnvelopeItems, MENUFLAG_HELP};
+TextMenu EnvelopeMenu = {"Envelope feeder", 0,       nullptr,       nullptr,      nullptr,
+                         &PrinterMenu,      nullptr, EnvelopeItems, MENUFLAG_HELP};
 
 TextMenuItem TrayItems[] = {
     {.pText = "Paper source", .Type = MENUITEM_PICKONE, .pStates = trays},
@@ -100,12 +99,11 @@ TextMenuItem TrayItems[] = {
      .Type = MENUITEM_FLOAT,
      .pPrompt = "Paper weight, 60 to 300 g/m2",
      .Default = 80.0f,
-     .Value = 80.0f,
      .pFormat = "f(60,300)"},
     {},
 };
-TextMenu TrayMenu = {"Paper trays", 0,          nullptr,   nullptr,      nullptr,
-                     &PrinterMenu,  KeepValues, TrayItems, MENUFLAG_HELP};
+TextMenu TrayMenu = {"Paper trays", 0,       nullptr,   nullptr,      nullptr,
+                     &PrinterMenu,  nullptr, TrayItems, MENUFLAG_HELP};
 
 // The submenu of the Source item, chosen by kSourceConditions in this order.
 TextMenu* sourceMenus[] = {&EnvelopeMenu, &TrayMenu};
@@ -178,8 +176,10 @@ void ApplySettings(TextMenu*) {
     std::printf("Settings for queue %s:\n", queue);
     std::printf("  copies:      %d\n", p[COPIES].Value.Int());
     std::printf("  paper size:  %s\n", StateLabel(p[PAPER], p[PAPER].Value.Int()).c_str());
-    std::printf("  finishing:   %s\n", FinishingText(p[FINISHING]).c_str());
-    if (p[DUPLEX].Mode != MENUMODE_HIDDEN)
+    // A dimmed or hidden setting does not apply to the paper chosen.
+    if (p[FINISHING].Mode == MENUMODE_NORMAL)
+        std::printf("  finishing:   %s\n", FinishingText(p[FINISHING]).c_str());
+    if (p[DUPLEX].Mode == MENUMODE_NORMAL)
         std::printf("  duplex:      %s\n", StateLabel(p[DUPLEX], p[DUPLEX].Value.Int()).c_str());
     TextMenu* const source = ValidateMenu(&PrinterMenu, SOURCE).Menu();
     if (source == &EnvelopeMenu)
@@ -217,15 +217,6 @@ int FinishingChanged(TextMenu*, TextMenuItem* item) {
     return 0;
 }
 
-// A menu starts from its items' defaults; a submenu keeps the values it had
-// (or that a settings file gave it) by making them its defaults.
-void KeepValues(TextMenu* menu) {
-    for (TextMenuItem* item = menu->pItems; item->pText; ++item)
-        if (item->Type == MENUITEM_PICKONE || item->Type == MENUITEM_INTEGER ||
-            item->Type == MENUITEM_FLOAT)
-            item->Default = item->Value;
-}
-
 void CloseCatalogue() {
     DbTClose(pDrvCoreDB);
     pDrvCoreDB = nullptr;
@@ -257,11 +248,16 @@ int main(int argc, char** argv) {
     pTtyHtmlName = help.data();
     pTtyHtmlTitle = title;
 
-    // Item values start from the defaults; the submenus' tables hold them
-    // as values too, so that KeepValues keeps them.
+    // The menu and its submenus start from their defaults (and the values
+    // of the settings file); the values stay in the items until FreeMenu.
     const char* const settings = argc == 3 ? argv[2] : nullptr;
     RunMenu(&PrinterMenu, settings, apply ? 0 : 1);
-    if (settings && !flLoadedSettings)
+    FreeMenu(&PrinterMenu);
+    // A file that cannot be read, or with -n a file with refused lines (they
+    // are not applied).
+    if (settings && flLoadedSettings && apply && nSettingsErrors > 0)
+        Quit(&PrinterMenu, nullptr);
+    if (settings && (!flLoadedSettings || (apply && nSettingsErrors > 0)))
         return kUsage;
     return kOk;
 }
