@@ -188,6 +188,7 @@ int RunRecordOption(int argc, char** argv) {
         return VerifyInstallation(target);
     default:
         flUseLog = 1;
+        flSysCmdDots = 1;
         InitSysCmdList();
         return UninstallInstallation(target);
     }

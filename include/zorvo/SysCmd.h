@@ -118,16 +118,32 @@ extern SysCmdEntry ComList[SYSCMD_ENTRIES];
 extern char SearchPaths[44]; // "/usr/sbin:/usr/bin:/bin:/sbin:/etc:/usr/etc"
 extern char* FullSearchPath;
 extern char flInitSysCmd; // 1: tools without a directory are looked up on use
-extern char flSysCmdLog;  // 1: SysCmd shows its dot and logs its command lines
 
-// The run log: "%s/%s.log" filled with pLogPath and my_name.
+// The run log: the file "<pLogPath>/<program>.log", where <program> is the
+// base name of my_name (a program may set my_name to argv[0]). The first text
+// of a run starts it afresh (mode 666), later ones are appended.
+//
+// flUseLog is the switch of the run log (0 at load): set it to 1, before
+// InitSysCmdList when the program calls that, and PutLogMsg writes to the log
+// and SysCmd logs every logged command (modes SYSCMD_WARN and SYSCMD_FATAL,
+// entry number neither 0 nor negative): its command line, then its output and
+// its failure line. With flUseLog 0 nothing is written and the output of
+// logged commands goes to /dev/null.
 extern char flUseLog;
+// The log directory, "/tmp" at load (null or empty stands for "/tmp"); the
+// program may point it at a directory of its own before the first text.
 extern const char* pLogPath;
 extern FILE* pLog;
+// 1 at load: with 0 the command lines stay out of the log (the commands'
+// output still goes there).
+extern char flSysCmdLog;
+// 0 at load: with 1 SysCmd writes a "." to standard output (and flushes it)
+// for every logged command, the progress display of a long run. Independent
+// of flUseLog.
+extern char flSysCmdDots;
 
-// The run log's path, "%s/%s.log" filled with pLogPath and my_name: the one
-// place that names it (the string is the library's, and stays valid until
-// the next call).
+// The run log's path, "<pLogPath>/<program>.log": the one place that names it
+// (the string is the library's, and stays valid until the next call).
 const char* RunLogPath();
 
 // What the runner has seen of the run so far, for a program's last words on
@@ -147,6 +163,10 @@ struct ResponseLine {
     char* pText; // the line with its line feed, in the same allocation as the record
 };
 
+// Finds the directory of every tool of the table (the standard directories
+// first, then PATH); from then on no tool is looked up again. With flUseLog
+// set, starts the run log with "initializing system". The environment
+// (SHELL included) is left as it is.
 void InitSysCmdList();
 int FillCmdPaths(char* dir);
 int FillCmdPath(int n);

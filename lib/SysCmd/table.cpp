@@ -104,7 +104,8 @@ SysCmdEntry ComList[SYSCMD_ENTRIES] = {
 char SearchPaths[44] = "/usr/sbin:/usr/bin:/bin:/sbin:/etc:/usr/etc";
 char* FullSearchPath = nullptr;
 char flInitSysCmd = 1;
-char flSysCmdLog = 0;
+char flSysCmdLog = 1;
+char flSysCmdDots = 0;
 
 namespace {
 
@@ -217,11 +218,6 @@ void InitSysCmdList() {
              dir = GetTokenParse(nullptr, ":"))
             missing = fill(dir);
     }
-
-    // Without a shell SHELL stays as it is; every table command then ends the
-    // process with common_034.
-    if (ComList[kShell].pPath)
-        putenv(SaveStr("SHELL=%s/%s ", ComList[kShell].pPath, ComList[kShell].pCommand));
 
     if (flUseLog) {
         flSysCmdLog = 1;

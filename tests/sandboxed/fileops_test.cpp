@@ -45,6 +45,7 @@ protected:
         return RunInChild([&] {
             my_name = SaveStr_("zvtest");
             flUseLog = 1;
+            flSysCmdDots = 1;
             InitSysCmdList();
             fn();
         });

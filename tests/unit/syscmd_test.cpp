@@ -316,6 +316,7 @@ TEST_F(SysCmdTest, StartUpSearchFillsTheTable) {
     const std::string path = first.path() + ":" + second.path();
     const ChildResult r = RunInChild([&] {
         setenv("PATH", path.c_str(), 1);
+        setenv("SHELL", "/bin/bash", 1); // the user's shell stays the user's
         for (SysCmdEntry& e : ComList)
             e.pPath = nullptr;
         InitSysCmdList();
@@ -325,7 +326,7 @@ TEST_F(SysCmdTest, StartUpSearchFillsTheTable) {
                     ComList[CMD_CHECKPC].pPath == nullptr ? "none" : ComList[CMD_CHECKPC].pPath);
     });
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "0 0 /usr/bin /usr/bin /usr/bin/sh "
+    EXPECT_EQ(r.out, "0 0 /usr/bin /usr/bin /bin/bash"
                      "|/usr/sbin|/usr/sbin:/usr/bin:/bin:/sbin:/etc:/usr/etc:" +
                          path + "\n" + second.path() + "\n");
     EXPECT_EQ(r.err, "");
