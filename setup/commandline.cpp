@@ -168,6 +168,7 @@ bool IsRecordOption(int argc, char** argv) {
 }
 
 int RunRecordOption(int argc, char** argv) {
+    flMissingToolEnds = 1; // a tool the host lacks ends the run (status 0)
     my_name = SaveStr_(StripPath(argv[0]));
     if (argc > 3) {
         console::Printf(stderr, "%s: %s takes at most a target directory\n", my_name, argv[1]);

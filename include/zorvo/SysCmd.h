@@ -134,6 +134,10 @@ extern char flUseLog;
 // program may point it at a directory of its own before the first text.
 extern const char* pLogPath;
 extern FILE* pLog;
+// 0 at load: with 1 a tool of the table whose directory is not known ends
+// the process where it is needed (SysCmd, GetCmdResponse, GetCmdResponseStr):
+// common_034 on standard error and status 0, the installer's refusal.
+extern char flMissingToolEnds;
 // 1 at load: with 0 the command lines stay out of the log (the commands'
 // output still goes there).
 extern char flSysCmdLog;
@@ -176,15 +180,17 @@ int TestCmd(int n);
 //   0         it ran and ended with status 0;
 //   1 to 255  its exit status;
 //   128 + N   it was killed by signal N;
-//   -1        it was not run: no such entry (errno EINVAL), a command line
-//             that does not fit in SYSCMD_LINE_SIZE bytes (errno E2BIG), or
-//             the shell could not be started (errno as system() left it).
+//   -1        it was not run: no such entry (errno EINVAL), the tool (or the
+//             table's shell) was not found on this host (errno ENOENT), a
+//             command line that does not fit in SYSCMD_LINE_SIZE bytes
+//             (errno E2BIG), or the shell could not be started (errno as
+//             system() left it).
 // A failure in mode 1 appends "WARNING_MSG: <text>\n" to the log and goes on;
 // in mode 2 "ERROR: <text>\n" goes to the log and to standard output and the
 // process ends with status 1. <text> is "exit status N", "killed by signal N",
 // "cannot run the command: <strerror>", "command line too long (L bytes, at
-// most 8191), not run" or "no such command table entry: N". A tool whose
-// directory is not known ends the process with common_034 and status 0.
+// most 8191), not run", "no such command table entry: N" or "unable to locate
+// system command '<tool>'" (unless flMissingToolEnds is set, see there).
 // A table command line "<shell> -c \"<command>\"" is run as system() would run
 // it. When every word of <command> is plain (the runner's own redirections
 // aside, and the caller's own "> file" or ">> file" at its end where the
@@ -193,9 +199,12 @@ int TestCmd(int n);
 // $ ` \ " (which the outer shell would change inside the double quotes), the
 // table's shell is started with <command> directly. Either way the logged
 // line, output, status and judgement stay the shell's.
-// GetCmdResponse and GetCmdResponseStr refuse a command line that does not fit
-// in SYSCMD_RESPONSE_SIZE bytes: "ERROR: command line too long (L bytes, at
-// most 4095), not run\n" on standard error, null returned.
+// GetCmdResponse and GetCmdResponseStr return null when the tool was not
+// found on this host (errno ENOENT; see flMissingToolEnds), the entry does
+// not exist (errno EINVAL), the command printed no line that was kept, or it
+// could not be started; they refuse a command line that does not fit in
+// SYSCMD_RESPONSE_SIZE bytes: "ERROR: command line too long (L bytes, at most
+// 4095), not run\n" on standard error, null returned (errno E2BIG).
 int SysCmd(int n, int mode, const char* fmt, ...) ZV_PRINTF(3, 4);
 char* GetCmd(int n);
 char* GetCmdNoFlags(int n); // null also when the tool was never found

@@ -255,8 +255,16 @@ int SysCmd(int n, int mode, const char* fmt, ...) {
     syscmd::LazyLookup(n);
     if (n > 1) {
         syscmd::LazyLookup(CMD_SH);
-        syscmd::RequireTool(n);
-        syscmd::RequireTool(CMD_SH);
+        for (const int tool : {n, static_cast<int>(CMD_SH)}) {
+            if (!syscmd::ToolMissing(tool))
+                continue;
+            char text[128];
+            std::snprintf(text, sizeof text, "unable to locate system command '%s'",
+                          ComList[tool].pCommand);
+            syscmd::ReportFailure(mode, {-1, text});
+            errno = ENOENT;
+            return -1;
+        }
     }
     va_list ap;
     va_start(ap, fmt);

@@ -6,6 +6,7 @@
 #include <zorvo/SysCmd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -106,6 +107,7 @@ char* FullSearchPath = nullptr;
 char flInitSysCmd = 1;
 char flSysCmdLog = 1;
 char flSysCmdDots = 0;
+char flMissingToolEnds = 0;
 
 namespace {
 
@@ -133,11 +135,15 @@ void LazyLookup(int n) {
         FillCmdPath(n);
 }
 
-void RequireTool(int n) {
-    if (IsTool(n) && !ComList[n].pPath) {
+bool ToolMissing(int n) {
+    if (!IsTool(n) || ComList[n].pPath)
+        return false;
+    if (flMissingToolEnds) {
         console::Printf(stderr, common_034, ComList[n].pCommand);
         std::exit(0);
     }
+    errno = ENOENT;
+    return true;
 }
 
 } // namespace syscmd

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -537,6 +538,26 @@ TEST_F(RunLogTest, ProgressDotsOnlyWhenAskedFor) {
         }
     }
     fs::remove("/srv/zvdots-in");
+}
+
+// A tool the host lacks, in a logged run: the warning mode logs why and the
+// program goes on with -1 and ENOENT; the quiet mode only returns.
+TEST_F(RunLogTest, MissingToolInALoggedRun) {
+    const ChildResult r = RunInChild([] {
+        StartLogged();
+        ComList[CMD_LPADMIN].pPath = nullptr;
+        for (const int mode : {SYSCMD_QUIET, SYSCMD_WARN}) {
+            errno = 0;
+            const int result = SysCmd(CMD_LPADMIN, mode, " -x %s", "q1");
+            std::printf("%d %d|", result, errno);
+        }
+        std::printf("%d", GetSysCmdRun()->Warnings);
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "-1 " + std::to_string(ENOENT) + "|-1 " + std::to_string(ENOENT) + "|1");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFileText(kLog),
+              "initializing system\nWARNING_MSG: unable to locate system command 'lpadmin'\n");
 }
 
 } // namespace
