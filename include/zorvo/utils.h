@@ -141,8 +141,22 @@ char* GetToolPath(const char* argv0);
 
 // ---------------------------------------------------------------------------
 // File creation and removal, through the command runner (SysCmd.h).
+// Writes one formatted text as the file path (stdio mode, permission bits
+// perm unless 0): 1; 0 when it cannot be opened (common_007 on standard
+// error).
 int CreateTextFile(const char* path, const char* mode, int perm, const char* fmt, ...)
     ZV_PRINTF(4, 5);
+// Makes dir (mkdir -p) when it is missing, then, each when not null, creates
+// dir/name (touch) and sets the mode, owner and group of dir/name (of dir
+// without a name) with chmod, chown and chgrp, each a command of the table in
+// the runner's mode sysmode (SYSCMD_WARN, SYSCMD_FATAL, ...). Stops at the
+// first step that fails and returns -1 with errno (ENAMETOOLONG for a path of
+// 512 bytes or more, the runner's errno for a command that was not run, EIO
+// for a command that failed), 0 when every step succeeded. In SYSCMD_FATAL
+// mode a failure ends the process with status 1 instead (see SysCmd).
+int CreateFileMode(int sysmode, const char* dir, const char* name, const char* mode,
+                   const char* owner, const char* group);
+// CreateFileMode in SYSCMD_FATAL mode: any failure ends the process.
 void CreateFile(const char* dir, const char* name, const char* mode, const char* owner,
                 const char* group);
 void DeleteFile(const char* dir, const char* name);
