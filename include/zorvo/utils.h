@@ -159,8 +159,15 @@ int CreateFileMode(int sysmode, const char* dir, const char* name, const char* m
 // CreateFileMode in SYSCMD_FATAL mode: any failure ends the process.
 void CreateFile(const char* dir, const char* name, const char* mode, const char* owner,
                 const char* group);
+// Remove dir/name (dir alone without a name; name alone without a dir) with
+// "rm -rf" when it exists; DeleteFile_ tests dir itself by its parent's
+// listing. A failure is a warning line in the run log (SYSCMD_WARN); nothing
+// is returned and the process goes on.
 void DeleteFile(const char* dir, const char* name);
 void DeleteFile_(const char* dir, const char* name);
+// Moves dir/oldName to dir/newName (oldName to newName without a dir) with
+// "mv -f", unlogged, when it exists; a failure is reported as SysCmd does in
+// SYSCMD_WARN mode and the process goes on.
 void RenameFile(const char* dir, const char* oldName, const char* newName);
 // Runs a whole command line (at most 511 bytes) with system(), echoed at level
 // 1 and 2, then pauses a second. A failure at level 1 or 2 writes
