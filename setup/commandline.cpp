@@ -186,6 +186,7 @@ bool IsRecordOption(int argc, char** argv) {
 }
 
 int RunRecordOption(int argc, char** argv) {
+    flMissingToolEnds = 1; // a tool the host lacks ends the run (status 0)
     my_name = SaveStr_(StripPath(argv[0]));
     // The answers may be given here too (--uninstall asks); the target as an
     // operand or with --target.
@@ -235,6 +236,7 @@ int RunRecordOption(int argc, char** argv) {
         return VerifyInstallation(target);
     default:
         flUseLog = 1;
+        flSysCmdDots = 1;
         InitSysCmdList();
         return UninstallInstallation(target);
     }

@@ -39,6 +39,8 @@ void SetupStartUp(int argc, char** argv) {
     // the archive or the package list before root uses them.
     umask(umask(0) | 022);
     flUseLog = 1;
+    flSysCmdDots = 1;      // a dot for every logged command
+    flMissingToolEnds = 1; // a tool the host lacks ends the run (status 0)
     pZorvoInstallDir = SaveStr("/tmp/%sInstall", SETUP_MAKER);
     LineBuf[0] = '\0';
     pPathToSetup = GetToolPath(argv[0]);

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    my_name = argv[0];
+    my_name = SaveStr_(StripPath(argv[0])); // the base name: it names messages and the run log
     const char* const answers = ",y,yes,n,no,";
     const char* const word = argc > 1 ? argv[1] : "";
     const int n = FindToken(word, answers);

@@ -46,6 +46,9 @@ struct DbLink {
 // 1 when the record was stored (replacing a record with the same key), else
 // 0. A record whose body (2 + key + NUL + data) exceeds 65527 bytes is
 // refused, and so is a store into a database that exists but cannot be read.
+// A store directory {tool}/db that cannot be made, or a new file that cannot
+// be written, gives 0 too (reported on standard error, the runner's warning
+// in the run log): no store operation ends the process.
 char DbmPutRecord(const char* name, const char* key, const void* data, int length);
 // 1 when the file was rewritten without the record (also when it was absent).
 char DbmDeleteRecord(const char* name, const char* key);
@@ -110,7 +113,8 @@ void DbTUpDate(DbTHandle* h);
 void DbTClose(DbTHandle* h);
 DbTHandle* DbTSetDbType(DbTHandle* h, int type);
 // Writes the image to {tool}/db/{name}.xdb through {name}.xdb_new; 1 when
-// written.
+// written, 0 when not (the store directory or the new file could not be made,
+// or the write failed; reported on standard error).
 char DbmTArchiveDb(DbTHandle* h);
 // 1 when stored (and written, unless DBT_DEFERWRITE). Refuses a key of more
 // than 4096 bytes with its NUL and a record body of more than 65527 bytes.

@@ -3,9 +3,16 @@
 //
 // A message is found by its key, "set_number" (25_1003 is message 1003 of
 // set 25), or by any key text. Sets: 25 menu framework, 30 entry validation
-// and help title, 20 help menu, 999 the translation table (message 1). A
-// missing message never stops the program: the caller gets the key text, or
-// the shared text "Error" when there is no key or no store.
+// and help title, 20 help menu, 999 the translation table (message 1).
+//
+// A message that a store lacks, or a language that has no store, reads in
+// English: a fetch asks the store, then the same store in English (for a
+// store NlsOpenDB opened in another language; the English core store
+// en_US/CoreString for no store or a store opened otherwise), then the
+// library's built-in English texts, which hold every message of sets 20, 25,
+// 30 and 999. Only a message that none of them holds gives the key text (or
+// the shared "Error" where the fetch has no key or no store); the printing
+// functions then write nothing.
 //
 // The language is chosen once per run from LANG and the translation table
 // "trans.conf" of the tool directory (or message 999/1 of the English core
@@ -59,23 +66,26 @@ inline constexpr int NLS_CVT_SCRATCH_SIZE = 1024;
 // ---------------------------------------------------------------------------
 // Fetching.
 
-// The message text. Modes 0 and 3 take two ints (set, number; set 0 gives no
-// key), modes 1 and 2 a key text, other modes nothing (no key). Without a
-// key, or with a null store and a key that is not a numbered one with a
-// non-zero set and number: the shared "Error". A missing message: the key
-// text (copied into buffer when given), a saved string for a numbered key, the
-// caller's key text otherwise. A found one: buffer filled and returned, or a
-// saved copy without buffer. Mode 3 ignores buffer and always returns a saved
-// text of any size.
+// The message text, from the store or what stands behind it (see above).
+// Modes 0 and 3 take two ints (set, number; set 0 gives no key), modes 1 and
+// 2 a key text, other modes nothing (no key). Without a key, with a null store
+// and a numbered key whose number is 0, or with a null store and a key text
+// that nothing behind it holds: the shared "Error". A message that nothing
+// holds: the key text (copied into buffer when given), a saved string for a
+// numbered key, the caller's key text otherwise. A found one: buffer filled
+// and returned, or a saved copy without buffer. Mode 3 ignores buffer and
+// always returns a saved text of any size.
 char* NlsFetchString(DbTHandle* store, char* buffer, int mode, ...);
-// Writes message set/number formatted with the arguments to stream; "Error"
-// when the message is missing.
+// Writes message set/number formatted with the arguments to stream; nothing
+// when no store and no built-in text holds the message.
 void Nlsfprintf(FILE* stream, DbTHandle* store, int set, int number, ...);
 // Formats message set/number with the arguments into buffer (at most
-// NLS_BUF_SIZE bytes, cut beyond); "Error" when the message is missing.
+// NLS_BUF_SIZE bytes, cut beyond); the empty text when no store and no
+// built-in text holds the message.
 void Nlssprintf(char* buffer, DbTHandle* store, int set, int number, ...);
-// src with its k-th "%s" replaced by message set/k, in dest of destSize bytes
-// (cut to destSize - 1 characters when longer); returns dest.
+// src with its k-th "%s" replaced by message set/k of pDrvCoreDB (or what
+// stands behind it; nothing for a message that nothing holds), in dest of
+// destSize bytes (cut to destSize - 1 characters when longer); returns dest.
 char* NlsGuiStrCvt(const char* src, int set, char* dest, int destSize);
 // "%08X%08X" of Q = sum of c(i) * i * i and S = sum of c(i) over the bytes of
 // text (from 1, 32-bit wrapping), in a static buffer that the next call
@@ -95,7 +105,9 @@ char* GetDesiredNLSLang();
 char* ParseTransFile(const char* name);
 // Opens {tool}/db/{language}/{name}.xdb with DbTOpen. A missing English store
 // is reported ("ERROR:  Could not open English database:  %s\n" on standard
-// error) and gives null; for other languages an empty handle.
+// error) and gives null (fetches from a null store still find the built-in
+// English texts); for other languages an empty handle, whose fetches find
+// the English store of the same name or the built-in texts.
 DbTHandle* NlsOpenDB(const char* name, int mode);
 
 // ---------------------------------------------------------------------------

@@ -118,16 +118,36 @@ extern SysCmdEntry ComList[SYSCMD_ENTRIES];
 extern char SearchPaths[44]; // "/usr/sbin:/usr/bin:/bin:/sbin:/etc:/usr/etc"
 extern char* FullSearchPath;
 extern char flInitSysCmd; // 1: tools without a directory are looked up on use
-extern char flSysCmdLog;  // 1: SysCmd shows its dot and logs its command lines
 
-// The run log: "%s/%s.log" filled with pLogPath and my_name.
+// The run log: the file "<pLogPath>/<program>.log", where <program> is the
+// base name of my_name (a program may set my_name to argv[0]). The first text
+// of a run starts it afresh (mode 666), later ones are appended.
+//
+// flUseLog is the switch of the run log (0 at load): set it to 1, before
+// InitSysCmdList when the program calls that, and PutLogMsg writes to the log
+// and SysCmd logs every logged command (modes SYSCMD_WARN and SYSCMD_FATAL,
+// entry number neither 0 nor negative): its command line, then its output and
+// its failure line. With flUseLog 0 nothing is written and the output of
+// logged commands goes to /dev/null.
 extern char flUseLog;
+// The log directory, "/tmp" at load (null or empty stands for "/tmp"); the
+// program may point it at a directory of its own before the first text.
 extern const char* pLogPath;
 extern FILE* pLog;
+// 0 at load: with 1 a tool of the table whose directory is not known ends
+// the process where it is needed (SysCmd, GetCmdResponse, GetCmdResponseStr):
+// common_034 on standard error and status 0, the installer's refusal.
+extern char flMissingToolEnds;
+// 1 at load: with 0 the command lines stay out of the log (the commands'
+// output still goes there).
+extern char flSysCmdLog;
+// 0 at load: with 1 SysCmd writes a "." to standard output (and flushes it)
+// for every logged command, the progress display of a long run. Independent
+// of flUseLog.
+extern char flSysCmdDots;
 
-// The run log's path, "%s/%s.log" filled with pLogPath and my_name: the one
-// place that names it (the string is the library's, and stays valid until
-// the next call).
+// The run log's path, "<pLogPath>/<program>.log": the one place that names it
+// (the string is the library's, and stays valid until the next call).
 const char* RunLogPath();
 
 // What the runner has seen of the run so far, for a program's last words on
@@ -147,6 +167,10 @@ struct ResponseLine {
     char* pText; // the line with its line feed, in the same allocation as the record
 };
 
+// Finds the directory of every tool of the table (the standard directories
+// first, then PATH); from then on no tool is looked up again. With flUseLog
+// set, starts the run log with "initializing system". The environment
+// (SHELL included) is left as it is.
 void InitSysCmdList();
 int FillCmdPaths(char* dir);
 int FillCmdPath(int n);
@@ -156,15 +180,17 @@ int TestCmd(int n);
 //   0         it ran and ended with status 0;
 //   1 to 255  its exit status;
 //   128 + N   it was killed by signal N;
-//   -1        it was not run: no such entry (errno EINVAL), a command line
-//             that does not fit in SYSCMD_LINE_SIZE bytes (errno E2BIG), or
-//             the shell could not be started (errno as system() left it).
+//   -1        it was not run: no such entry (errno EINVAL), the tool (or the
+//             table's shell) was not found on this host (errno ENOENT), a
+//             command line that does not fit in SYSCMD_LINE_SIZE bytes
+//             (errno E2BIG), or the shell could not be started (errno as
+//             system() left it).
 // A failure in mode 1 appends "WARNING_MSG: <text>\n" to the log and goes on;
 // in mode 2 "ERROR: <text>\n" goes to the log and to standard output and the
 // process ends with status 1. <text> is "exit status N", "killed by signal N",
 // "cannot run the command: <strerror>", "command line too long (L bytes, at
-// most 8191), not run" or "no such command table entry: N". A tool whose
-// directory is not known ends the process with common_034 and status 0.
+// most 8191), not run", "no such command table entry: N" or "unable to locate
+// system command '<tool>'" (unless flMissingToolEnds is set, see there).
 // A table command line "<shell> -c \"<command>\"" is run as system() would run
 // it. When every word of <command> is plain (the runner's own redirections
 // aside, and the caller's own "> file" or ">> file" at its end where the
@@ -173,9 +199,12 @@ int TestCmd(int n);
 // $ ` \ " (which the outer shell would change inside the double quotes), the
 // table's shell is started with <command> directly. Either way the logged
 // line, output, status and judgement stay the shell's.
-// GetCmdResponse and GetCmdResponseStr refuse a command line that does not fit
-// in SYSCMD_RESPONSE_SIZE bytes: "ERROR: command line too long (L bytes, at
-// most 4095), not run\n" on standard error, null returned.
+// GetCmdResponse and GetCmdResponseStr return null when the tool was not
+// found on this host (errno ENOENT; see flMissingToolEnds), the entry does
+// not exist (errno EINVAL), the command printed no line that was kept, or it
+// could not be started; they refuse a command line that does not fit in
+// SYSCMD_RESPONSE_SIZE bytes: "ERROR: command line too long (L bytes, at most
+// 4095), not run\n" on standard error, null returned (errno E2BIG).
 int SysCmd(int n, int mode, const char* fmt, ...) ZV_PRINTF(3, 4);
 char* GetCmd(int n);
 char* GetCmdNoFlags(int n); // null also when the tool was never found

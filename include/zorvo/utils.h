@@ -141,12 +141,33 @@ char* GetToolPath(const char* argv0);
 
 // ---------------------------------------------------------------------------
 // File creation and removal, through the command runner (SysCmd.h).
+// Writes one formatted text as the file path (stdio mode, permission bits
+// perm unless 0): 1; 0 when it cannot be opened (common_007 on standard
+// error).
 int CreateTextFile(const char* path, const char* mode, int perm, const char* fmt, ...)
     ZV_PRINTF(4, 5);
+// Makes dir (mkdir -p) when it is missing, then, each when not null, creates
+// dir/name (touch) and sets the mode, owner and group of dir/name (of dir
+// without a name) with chmod, chown and chgrp, each a command of the table in
+// the runner's mode sysmode (SYSCMD_WARN, SYSCMD_FATAL, ...). Stops at the
+// first step that fails and returns -1 with errno (ENAMETOOLONG for a path of
+// 512 bytes or more, the runner's errno for a command that was not run, EIO
+// for a command that failed), 0 when every step succeeded. In SYSCMD_FATAL
+// mode a failure ends the process with status 1 instead (see SysCmd).
+int CreateFileMode(int sysmode, const char* dir, const char* name, const char* mode,
+                   const char* owner, const char* group);
+// CreateFileMode in SYSCMD_FATAL mode: any failure ends the process.
 void CreateFile(const char* dir, const char* name, const char* mode, const char* owner,
                 const char* group);
+// Remove dir/name (dir alone without a name; name alone without a dir) with
+// "rm -rf" when it exists; DeleteFile_ tests dir itself by its parent's
+// listing. A failure is a warning line in the run log (SYSCMD_WARN); nothing
+// is returned and the process goes on.
 void DeleteFile(const char* dir, const char* name);
 void DeleteFile_(const char* dir, const char* name);
+// Moves dir/oldName to dir/newName (oldName to newName without a dir) with
+// "mv -f", unlogged, when it exists; a failure is reported as SysCmd does in
+// SYSCMD_WARN mode and the process goes on.
 void RenameFile(const char* dir, const char* oldName, const char* newName);
 // Runs a whole command line (at most 511 bytes) with system(), echoed at level
 // 1 and 2, then pauses a second. A failure at level 1 or 2 writes
@@ -163,10 +184,11 @@ int SysCmdP(int level, const char* fmt, ...) ZV_PRINTF(2, 3);
 // or the replacement fails, a line "ERROR: ..." on standard error says so and
 // the edited file keeps its old content.
 //
-// File names live in buffers of EDIT_NAME_SIZE characters. A name that does
-// not fit is refused like a file that cannot be opened: the process ends
-// through SysError with common_115 (errno ENAMETOOLONG), naming the file as
-// far as it fits.
+// A file that cannot be opened (missing, unreadable), or whose work file
+// cannot be made, is an error for the caller: nothing is written or reported
+// and the call returns its failure result with errno set (as fopen left it).
+// File names live in buffers of EDIT_NAME_SIZE characters; a name that does
+// not fit is refused the same way, with errno ENAMETOOLONG.
 inline constexpr int EDIT_NAME_SIZE = 128;
 inline constexpr int EDIT_LINE_SIZE = 512; // lines are read in pieces of at most 510 characters
 inline constexpr int GEN_NAME_SIZE = 255;
@@ -191,35 +213,39 @@ int GetLineN(int n);      // GetLine n times; the last result, 0 for n <= 0
 // characters when longer.
 char* GenName(const char* text);
 
-// Opens "path.ext" (path when ext is empty) as pIn and its work file as pOut;
-// the process ends when either cannot be opened. The third argument has no
-// effect.
-void OpenIOFiles(const char* path, const char* ext, const char* unused = nullptr);
+// Opens "path.ext" (path when ext is empty) as pIn and its work file as pOut
+// (an open pIn and pOut are closed first). Returns 0; -1 with errno when
+// either cannot be opened or a name does not fit: pIn and pOut are then null
+// and Fn empty, so that ReplaceInputFile replaces nothing. The third argument
+// has no effect.
+int OpenIOFiles(const char* path, const char* ext, const char* unused = nullptr);
 // Closes pIn and pOut and moves the work file over the file. Returns 1 when
 // the file was replaced, 0 when not (reported on standard error, unless no
 // file was opened).
 int ReplaceInputFile();
 
 // One-call editors of "path.ext" (path itself when ext is empty), through the
-// work file "path.extout" ("path.out"). A file that cannot be opened ends the
-// process.
-void FileChange(const char* path, const char* ext, const char* find, const char* replace);
-void FileChangeChar(const char* path, const char* ext, const char* code, const char* codes);
-void FileDel(const char* path, const char* ext, int skip, const char* text);
+// work file "path.extout" ("path.out"). Each returns 0 when the file was
+// replaced, -1 with errno when not: the file or its work file could not be
+// opened or named (nothing reported), or reading, writing or the replacement
+// failed (reported on standard error).
+int FileChange(const char* path, const char* ext, const char* find, const char* replace);
+int FileChangeChar(const char* path, const char* ext, const char* code, const char* codes);
+int FileDel(const char* path, const char* ext, int skip, const char* text);
 // By format[0]: NUL removes the first occurrence of text, 'a' cuts the line
 // behind it, 'b' drops what precedes it, 'c' removes every character whose
 // code text gives ("%i"), 'l' drops the lines holding text. Returns 0 when
 // done; 1 for any other letter once a line was read (the file is not
-// replaced, the begun work file remains); 2 when the file could not be
-// replaced.
+// replaced, the begun work file remains); 2 with errno when the file could
+// not be opened or replaced.
 int FileDelFormat(const char* path, const char* ext, const char* format, const char* text);
 // Writes text in front of every line (FileInsert) or of every line holding
 // key. In text, "%s" and digits N start the line counter at N (the marker is
 // not written); "%#" and digits K are replaced by the counter minus K in five
 // digits ("%05i"), and lines whose counter is below K get no text. The
 // caller's text is left as it is.
-void FileInsert(const char* path, const char* ext, const char* text);
-void FileSearchInsert(const char* path, const char* ext, const char* text, const char* key);
-void FileDelLine(const char* path, const char* ext, int skip, const char* text);
-void FileDelLinePair(const char* path, const char* ext, int skip, const char* start,
-                     const char* end);
+int FileInsert(const char* path, const char* ext, const char* text);
+int FileSearchInsert(const char* path, const char* ext, const char* text, const char* key);
+int FileDelLine(const char* path, const char* ext, int skip, const char* text);
+int FileDelLinePair(const char* path, const char* ext, int skip, const char* start,
+                    const char* end);

@@ -33,7 +33,8 @@ void DbmChainDecode(unsigned char* p, int n);
 // with "ERROR: can't open file, %s\n" when report is 1).
 FILE* OpenDataBase(const char* name, const char* ext, const char* mode, char report);
 // Creates {tool}/db (mkdir -p) and an empty {name}.xdb_new in it with mode
-// 666 and opens it "wb"; null on failure.
+// 666 and opens it "wb"; null with errno on failure (a directory that cannot
+// be made included), reported with common_114.
 FILE* OpenNewDataBase(const char* name);
 // Moves {name}.{from} over {name}.{to} in {tool}/db (nothing when the source
 // is missing).
@@ -65,7 +66,8 @@ inline constexpr std::size_t kPathSize = 512;
 bool DbPath(char* buf, std::size_t size, const char* name, const char* ext);
 
 // The "./db" check of every store operation: "./db" is made (mode 777) when
-// the current directory has no entry of that name.
+// the current directory has no entry of that name. A failure is a warning of
+// the runner (in the run log) and nothing more: the stores lie under {tool}.
 void EnsureLocalDbDir();
 
 // True on a host that stores 32-bit integers with the most significant byte

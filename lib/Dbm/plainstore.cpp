@@ -108,7 +108,8 @@ Rewrite RewriteDatabase(const char* name, Stream& old, const char* key, int keyl
                         RecBuf* append) {
     Stream out(OpenNewDataBase(name));
     if (!out.get()) {
-        std::fclose(old.release());
+        if (FILE* const fp = old.release()) // a new database has no old file
+            std::fclose(fp);
         return Rewrite::NoNewFile;
     }
     bool ok = true;

@@ -5,6 +5,7 @@
 #include "utils/pathbuf.h"
 #include "utils/safewrite.h"
 #include <zorvo/MemMgr.h>
+#include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
 
 #include <cerrno>
@@ -59,7 +60,7 @@ bool DbPath(char* buf, std::size_t size, const char* name, const char* ext) {
 
 void EnsureLocalDbDir() {
     if (!FindFile(".", "db"))
-        CreateFile("./db", nullptr, "777", nullptr, nullptr);
+        (void)CreateFileMode(SYSCMD_WARN, "./db", nullptr, "777", nullptr, nullptr);
 }
 
 bool HostIsBigEndian() {
@@ -110,12 +111,20 @@ FILE* OpenNewDataBase(const char* name) {
     if (!PlaceOfNewFile(name, place) || !dbm::DbPath(path, sizeof path, name, "xdb") ||
         !dbm::DbPath(work, sizeof work, name, "xdb_new"))
         return nullptr;
-    CreateFile(place.dir.c_str(), nullptr, nullptr, nullptr, nullptr);
-    // A new store is made readable and writable by everybody, as the stores
-    // are shared; a rewritten one keeps its database's mode, owner and group.
-    FILE* const fp = safewrite::OpenWork(path, work, "wb", 0666, true);
-    if (!fp)
+    // The store's directory is made when missing; when it cannot be, the
+    // change fails (the runner's warning in the log says why).
+    FILE* fp = nullptr;
+    if (CreateFileMode(SYSCMD_WARN, place.dir.c_str(), nullptr, nullptr, nullptr, nullptr) == 0) {
+        // A new store is made readable and writable by everybody, as the
+        // stores are shared; a rewritten one keeps its database's mode, owner
+        // and group.
+        fp = safewrite::OpenWork(path, work, "wb", 0666, true);
+    }
+    if (!fp) {
+        const int err = errno;
         std::fprintf(stderr, common_114, work);
+        errno = err;
+    }
     return fp;
 }
 

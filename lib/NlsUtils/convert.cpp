@@ -27,10 +27,16 @@ char* NlsGuiStrCvt(const char* src, int set, char* dest, int destSize) {
         if (p[0] == '%' && p[1] == 's') {
             std::memset(scratch, 0, sizeof scratch);
             ++k;
-            // Set 0 has no keys: nothing is inserted for it.
-            if (set != 0)
+            // Set 0 has no keys, and a message that no store and no built-in
+            // text holds has no text: nothing is inserted for them.
+            if (set != 0) {
                 nls::ReleaseText(nls::FetchNumbered(pDrvCoreDB, scratch, sizeof scratch, set, k),
                                  scratch);
+                char key[nls::kKeySize];
+                nls::FormatKey(key, set, k);
+                if (std::strcmp(scratch, key) == 0)
+                    scratch[0] = '\0';
+            }
             append(scratch, std::strlen(scratch));
             p += 2;
         } else {

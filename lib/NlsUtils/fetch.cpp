@@ -67,14 +67,24 @@ void CopyBytes(char* dst, std::size_t size, const char* src, std::size_t n) {
     dst[n] = '\0';
 }
 
-char* FetchKey(DbTHandle* store, char* buffer, std::size_t size, const char* key, bool numbered) {
+namespace {
+
+// The text (n bytes before its NUL) of a found message: buffer filled (cut to
+// size - 1 characters) and returned, or a saved copy.
+char* Hand(char* buffer, std::size_t size, const char* text, std::size_t n) {
+    if (!buffer)
+        return SaveStr_(text);
+    CopyBytes(buffer, size, text, n);
+    return buffer;
+}
+
+// The record keyed key of store (not null) into buffer or a saved string;
+// null when the store lacks it.
+char* FromStore(DbTHandle* store, char* buffer, std::size_t size, const char* key) {
     char* data = Scratch;
     const int found = DbmTGetRecordV(store, key, &data, NLS_FETCH_SIZE);
-    if (found <= 0) {
-        if (buffer)
-            CopyText(buffer, size, key, std::strlen(key) + 1);
-        return numbered ? SaveStr_(key) : const_cast<char*>(key);
-    }
+    if (found <= 0)
+        return nullptr;
     const auto n = static_cast<std::size_t>(found);
     char* result;
     if (buffer) {
@@ -92,28 +102,64 @@ char* FetchKey(DbTHandle* store, char* buffer, std::size_t size, const char* key
     return result;
 }
 
-char* FetchNumbered(DbTHandle* store, char* buffer, std::size_t size, int set, int number) {
-    char key[kKeySize];
-    if (store) {
-        const char* text = nullptr;
-        std::size_t length = 0;
-        switch (CachedMessage(store, set, number, &text, &length)) {
-        case Cached::Found:
-            if (!buffer)
-                return SaveStr_(text);
-            CopyBytes(buffer, size, text, length);
-            return buffer;
-        case Cached::Missing:
-            break;
-        case Cached::Unavailable:
-            FormatKey(key, set, number);
-            return FetchKey(store, buffer, size, key, true);
-        }
+// Message set/number of store (not null), through the catalogue's cache;
+// null when the store lacks it.
+char* NumberedFromStore(DbTHandle* store, char* buffer, std::size_t size, int set, int number) {
+    const char* text = nullptr;
+    std::size_t length = 0;
+    switch (CachedMessage(store, set, number, &text, &length)) {
+    case Cached::Found:
+        return Hand(buffer, size, text, length);
+    case Cached::Missing:
+        return nullptr;
+    case Cached::Unavailable:
+        break;
     }
+    char key[kKeySize];
     FormatKey(key, set, number);
+    return FromStore(store, buffer, size, key);
+}
+
+// The built-in English text of key into buffer or a saved string; null when
+// there is none.
+char* FromBuiltin(char* buffer, std::size_t size, const char* key) {
+    const char* const text = BuiltinText(key);
+    return text ? Hand(buffer, size, text, std::strlen(text)) : nullptr;
+}
+
+// The key itself, for a message that no store and no built-in text holds.
+char* Missing(char* buffer, std::size_t size, const char* key, bool numbered) {
     if (buffer)
-        CopyText(buffer, size, key, std::strlen(key));
-    return SaveStr_(key);
+        CopyText(buffer, size, key, std::strlen(key) + 1);
+    return numbered ? SaveStr_(key) : const_cast<char*>(key);
+}
+
+} // namespace
+
+char* FetchKey(DbTHandle* store, char* buffer, std::size_t size, const char* key, bool numbered) {
+    if (store)
+        if (char* const text = FromStore(store, buffer, size, key))
+            return text;
+    if (DbTHandle* const english = EnglishStoreOf(store))
+        if (char* const text = FromStore(english, buffer, size, key))
+            return text;
+    if (char* const text = FromBuiltin(buffer, size, key))
+        return text;
+    return Missing(buffer, size, key, numbered);
+}
+
+char* FetchNumbered(DbTHandle* store, char* buffer, std::size_t size, int set, int number) {
+    if (store)
+        if (char* const text = NumberedFromStore(store, buffer, size, set, number))
+            return text;
+    if (DbTHandle* const english = EnglishStoreOf(store))
+        if (char* const text = NumberedFromStore(english, buffer, size, set, number))
+            return text;
+    char key[kKeySize];
+    FormatKey(key, set, number);
+    if (char* const text = FromBuiltin(buffer, size, key))
+        return text;
+    return Missing(buffer, size, key, true);
 }
 
 void ReleaseText(char* text, const char* key) {
@@ -140,9 +186,20 @@ char* NlsFetchString(DbTHandle* store, char* buffer, int mode, ...) {
     }
     const char* const key = mode == 1 || mode == 2 ? va_arg(ap, const char*) : nullptr;
     va_end(ap);
-    if (!key || !store)
+    if (!key)
         return nls::ErrorText;
-    return nls::FetchKey(store, buffer, NLS_FETCH_SIZE, key, false);
+    if (store)
+        return nls::FetchKey(store, buffer, NLS_FETCH_SIZE, key, false);
+    // Without a store the English core store and the built-in texts are
+    // asked; the shared "Error" when neither has the message.
+    char* const text = nls::FetchKey(nullptr, nullptr, 0, key, false);
+    if (text == key)
+        return nls::ErrorText;
+    if (!buffer)
+        return text;
+    nls::CopyText(buffer, NLS_FETCH_SIZE, text, std::strlen(text) + 1);
+    PutMem(text);
+    return buffer;
 }
 
 void Nlsfprintf(FILE* stream, DbTHandle* store, int set, int number, ...) {
@@ -151,10 +208,9 @@ void Nlsfprintf(FILE* stream, DbTHandle* store, int set, int number, ...) {
     char key[nls::kKeySize];
     nls::FormatKey(key, set, number);
     char* const text = NlsFetchString(store, nullptr, 1, key);
-    if (text == key) {
-        std::fputs(nls::ErrorText, stream);
+    // A message that no store and no built-in text holds writes nothing.
+    if (text == key)
         return;
-    }
     std::va_list ap;
     va_start(ap, number);
     if (stream == stdout || stream == stderr) {
@@ -175,8 +231,8 @@ void Nlssprintf(char* buffer, DbTHandle* store, int set, int number, ...) {
     char key[nls::kKeySize];
     nls::FormatKey(key, set, number);
     char* const text = NlsFetchString(store, nullptr, 0, set, number);
-    if (std::strcmp(text, key) == 0) {
-        std::memcpy(buffer, nls::ErrorText, sizeof nls::ErrorText);
+    if (text == nls::ErrorText || std::strcmp(text, key) == 0) {
+        buffer[0] = '\0'; // no store and no built-in text holds the message
     } else {
         std::va_list ap;
         va_start(ap, number);

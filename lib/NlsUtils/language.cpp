@@ -135,8 +135,16 @@ char* ReadTransTable() {
     }
     if (!pDrvCoreDB)
         return nullptr;
-    char* const table = NlsFetchString(pDrvCoreDB, nullptr, 0, 999, 1);
-    return table == nls::ErrorText ? nullptr : table;
+    // The store's own table only: the built-in one would choose a language
+    // whose store is not there.
+    char* data = nls::Scratch;
+    const int size = DbmTGetRecordV(pDrvCoreDB, "999_1", &data, NLS_FETCH_SIZE);
+    if (size <= 0)
+        return nullptr;
+    char* const table = SaveStr("%.*s", size, data);
+    if (data != nls::Scratch)
+        PutMem(data);
+    return table;
 }
 
 } // namespace
@@ -193,6 +201,7 @@ DbTHandle* NlsOpenDB(const char* name, int mode) {
         DbTClose(h);
         h = nullptr;
     }
+    nls::NoteOpenedStore(h, lang, name);
     PutMem(path);
     PutMem(lang);
     return h;

@@ -62,6 +62,28 @@ char* StorePath(const char* lang, const char* name);
 // texts that are not in the pool are left alone.
 void ReleaseText(char* text, const char* key);
 
+// The built-in English texts (made from data/msg/en_US.msg when the
+// library is built), sorted by key: the last resort of a fetch.
+struct BuiltinMessage {
+    const char* key;
+    const char* text;
+};
+extern const BuiltinMessage BuiltinMessages[];
+extern const int BuiltinMessageCount;
+
+// The built-in English text of key, or null when there is none.
+const char* BuiltinText(const char* key);
+
+// Notes that NlsOpenDB opened h as the store name of language lang, so that
+// the same store in English stands behind it.
+void NoteOpenedStore(const DbTHandle* h, const char* lang, const char* name);
+
+// The English store behind store, asked for a message that store lacks:
+// the same store in English for a store NlsOpenDB opened in another
+// language; the English core store for no store or one opened otherwise;
+// null for an English store itself. Opened on first use, kept for the run.
+DbTHandle* EnglishStoreOf(const DbTHandle* store);
+
 // Test hook: forgets the language of the run and its translation table, so
 // that the next GetDesiredNLSLang chooses again.
 void ForgetLanguage();

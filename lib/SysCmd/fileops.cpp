@@ -43,14 +43,28 @@ int CreateTextFile(const char* path, const char* mode, int perm, const char* fmt
     return 1;
 }
 
+namespace {
+
+// The result of one step of CreateFileMode: true when it succeeded; false with
+// errno (EIO when the command ran and failed) when not.
+bool Succeeded(int result) {
+    if (result == 0)
+        return true;
+    if (result > 0)
+        errno = EIO;
+    return false;
+}
+
+} // namespace
+
 // A null dir gives nothing to do. A path of dir and name that does not fit in
-// 512 bytes is a failure of the fatal kind: nothing more is run.
-void CreateFile(const char* dir, const char* name, const char* mode, const char* owner,
-                const char* group) {
+// 512 bytes is a failure: nothing more is run.
+int CreateFileMode(int sysmode, const char* dir, const char* name, const char* mode,
+                   const char* owner, const char* group) {
     if (!dir)
-        return;
-    if (!ExistsAsPath(dir))
-        SysCmd(CMD_MKDIR, SYSCMD_FATAL, "%s", dir);
+        return 0;
+    if (!ExistsAsPath(dir) && !Succeeded(SysCmd(CMD_MKDIR, sysmode, "%s", dir)))
+        return -1;
     char path[kPathSize];
     const int len =
         std::snprintf(path, sizeof path, "%s%s%s", dir, name ? "/" : "", name ? name : "");
@@ -58,17 +72,24 @@ void CreateFile(const char* dir, const char* name, const char* mode, const char*
         char text[96];
         std::snprintf(text, sizeof text, "path too long (%d bytes, at most %zu)", len,
                       sizeof path - 1);
-        syscmd::ReportFailure(SYSCMD_FATAL, {-1, text});
-        return;
+        syscmd::ReportFailure(sysmode, {-1, text});
+        errno = ENAMETOOLONG;
+        return -1;
     }
-    if (name)
-        SysCmd(CMD_TOUCH, SYSCMD_FATAL, "%s", path);
-    if (mode)
-        SysCmd(CMD_CHMOD, SYSCMD_FATAL, "%s %s", mode, path);
-    if (owner)
-        SysCmd(CMD_CHOWN, SYSCMD_FATAL, "%s %s", owner, path);
-    if (group)
-        SysCmd(CMD_CHGRP, SYSCMD_FATAL, "%s %s", group, path);
+    if (name && !Succeeded(SysCmd(CMD_TOUCH, sysmode, "%s", path)))
+        return -1;
+    if (mode && !Succeeded(SysCmd(CMD_CHMOD, sysmode, "%s %s", mode, path)))
+        return -1;
+    if (owner && !Succeeded(SysCmd(CMD_CHOWN, sysmode, "%s %s", owner, path)))
+        return -1;
+    if (group && !Succeeded(SysCmd(CMD_CHGRP, sysmode, "%s %s", group, path)))
+        return -1;
+    return 0;
+}
+
+void CreateFile(const char* dir, const char* name, const char* mode, const char* owner,
+                const char* group) {
+    (void)CreateFileMode(SYSCMD_FATAL, dir, name, mode, owner, group);
 }
 
 void DeleteFile(const char* dir, const char* name) {

@@ -6,6 +6,7 @@
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,12 +20,15 @@ using Pipe = std::unique_ptr<syscmd::ToolPipe>;
 
 // Opens a pipe from the command line of entry n and the caller's arguments;
 // null when the line does not fit (reported on standard error) or the pipe
-// cannot be opened. A tool without a directory ends the process.
+// cannot be opened, or (errno ENOENT) the tool's directory is not known.
 Pipe OpenResponse(int n, const char* fmt, va_list ap) {
-    if (!syscmd::IsEntry(n))
+    if (!syscmd::IsEntry(n)) {
+        errno = EINVAL;
         return nullptr;
+    }
     syscmd::LazyLookup(n);
-    syscmd::RequireTool(n);
+    if (syscmd::ToolMissing(n))
+        return nullptr;
     std::string line;
     if (n > 1) {
         const SysCmdEntry& e = ComList[n];
@@ -34,6 +38,7 @@ Pipe OpenResponse(int n, const char* fmt, va_list ap) {
     if (line.size() >= static_cast<std::size_t>(SYSCMD_RESPONSE_SIZE)) {
         const syscmd::Outcome refused = syscmd::TooLong(line.size(), SYSCMD_RESPONSE_SIZE);
         console::Printf(stderr, "%s: %s\n", common_035, refused.text.c_str());
+        errno = E2BIG;
         return nullptr;
     }
     auto pipe = std::make_unique<syscmd::ToolPipe>(line);

@@ -1,5 +1,6 @@
-// The run log: one file in /tmp named after the program, started afresh by
-// the first message of a run and appended to afterwards, also by the shell
+// The run log: one file in the log directory pLogPath (/tmp unless the
+// program names another) named after the program, started afresh by the
+// first message of a run and appended to afterwards, also by the shell
 // redirections of the logged commands.
 //
 // The program runs as root and the name lies in a directory everybody may
@@ -124,9 +125,23 @@ int OpenLog(const std::string& path, bool truncate) {
 
 } // namespace
 
+namespace {
+
+// The name the log takes after the program: the base name of my_name, so
+// that a program that sets my_name to argv[0] logs to the same file however
+// it was started.
+std::string_view ProgramName() {
+    const std::string_view name = my_name ? my_name : "";
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+} // namespace
+
 const char* RunLogPath() {
     static std::string path;
-    path = std::string(pLogPath ? pLogPath : "/tmp") + "/" + (my_name ? my_name : "") + ".log";
+    path = std::string(pLogPath && *pLogPath ? pLogPath : "/tmp") + "/" +
+           std::string(ProgramName()) + ".log";
     return path.c_str();
 }
 
@@ -164,15 +179,12 @@ int PutLogMsg(const char* fmt, ...) {
     static char flInit = 1;
     if (!flUseLog)
         return 0;
-    pLogPath = "/tmp";
     const bool first = flInit != 0;
     flInit = 0;
 
     const std::string path = RunLogPath();
-    char name[kLogNameSize];
-    const int len = std::snprintf(name, sizeof name, "%s.log", my_name ? my_name : "");
     int fd = -1;
-    if (len < 0 || static_cast<std::size_t>(len) >= sizeof name)
+    if (ProgramName().size() + 4 >= kLogNameSize)
         errno = ENAMETOOLONG;
     else
         fd = OpenLog(path, first);

@@ -148,7 +148,7 @@ void ComposeWords(Composed& c) {
 // How a failed command is named at the end of the run: its line as the log
 // shows it, or, when it ran unlogged, its tool, flags and the caller's text.
 std::string FailedAs(const Composed& c) {
-    if ((c.logged && flSysCmdLog) || c.entry <= 1)
+    if ((c.logged && flUseLog && flSysCmdLog) || c.entry <= 1)
         return c.line.substr(0, c.shown);
     const SysCmdEntry& e = ComList[c.entry];
     std::string shown = e.pCommand;
@@ -190,16 +190,20 @@ void Compose(Composed& c, int n, int mode, bool logging, const char* fmt, va_lis
     }
 }
 
-// Shows the progress dot and logs the command line without its redirections
-// and closing quote; makes sure the log stands ready for the shell's own
-// redirections when the line itself was not written to it.
+// Shows the progress dot when the program asked for it and logs the command
+// line without its redirections and closing quote; makes sure the log stands
+// ready for the shell's own redirections when the line itself was not
+// written to it.
 void Log(const Composed& c) {
-    bool ready = false;
-    if (c.logged && flSysCmdLog) {
+    if (!c.logged)
+        return;
+    if (flSysCmdDots)
         console::Dot();
-        ready = PutLogMsg("%.*s\n", static_cast<int>(c.shown), c.line.c_str()) == 0;
-    }
-    if (c.logged && flUseLog && !ready)
+    if (!flUseLog)
+        return;
+    const bool ready =
+        flSysCmdLog && PutLogMsg("%.*s\n", static_cast<int>(c.shown), c.line.c_str()) == 0;
+    if (!ready)
         syscmd::PrepareLog();
 }
 
@@ -251,8 +255,16 @@ int SysCmd(int n, int mode, const char* fmt, ...) {
     syscmd::LazyLookup(n);
     if (n > 1) {
         syscmd::LazyLookup(CMD_SH);
-        syscmd::RequireTool(n);
-        syscmd::RequireTool(CMD_SH);
+        for (const int tool : {n, static_cast<int>(CMD_SH)}) {
+            if (!syscmd::ToolMissing(tool))
+                continue;
+            char text[128];
+            std::snprintf(text, sizeof text, "unable to locate system command '%s'",
+                          ComList[tool].pCommand);
+            syscmd::ReportFailure(mode, {-1, text});
+            errno = ENOENT;
+            return -1;
+        }
     }
     va_list ap;
     va_start(ap, fmt);

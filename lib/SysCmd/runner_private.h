@@ -23,9 +23,10 @@ bool IsEntry(int n);
 // Looks up the tool of entry n while tools are looked up on use.
 void LazyLookup(int n);
 
-// Ends the process with status 0 after common_034 on standard error when
-// entry n (> 1) has no directory.
-void RequireTool(int n);
+// True, with errno ENOENT, when entry n (> 1) is a tool whose directory is
+// not known; with flMissingToolEnds the process ends there instead, with
+// common_034 on standard error and status 0.
+bool ToolMissing(int n);
 
 // What a finished command did: code 0 and an empty text on success,
 // otherwise the code returned by SysCmd and the text of its failure lines.

@@ -6,6 +6,7 @@
 #include <zorvo/SysCmd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -104,7 +105,9 @@ SysCmdEntry ComList[SYSCMD_ENTRIES] = {
 char SearchPaths[44] = "/usr/sbin:/usr/bin:/bin:/sbin:/etc:/usr/etc";
 char* FullSearchPath = nullptr;
 char flInitSysCmd = 1;
-char flSysCmdLog = 0;
+char flSysCmdLog = 1;
+char flSysCmdDots = 0;
+char flMissingToolEnds = 0;
 
 namespace {
 
@@ -132,11 +135,15 @@ void LazyLookup(int n) {
         FillCmdPath(n);
 }
 
-void RequireTool(int n) {
-    if (IsTool(n) && !ComList[n].pPath) {
+bool ToolMissing(int n) {
+    if (!IsTool(n) || ComList[n].pPath)
+        return false;
+    if (flMissingToolEnds) {
         console::Printf(stderr, common_034, ComList[n].pCommand);
         std::exit(0);
     }
+    errno = ENOENT;
+    return true;
 }
 
 } // namespace syscmd
@@ -217,11 +224,6 @@ void InitSysCmdList() {
              dir = GetTokenParse(nullptr, ":"))
             missing = fill(dir);
     }
-
-    // Without a shell SHELL stays as it is; every table command then ends the
-    // process with common_034.
-    if (ComList[kShell].pPath)
-        putenv(SaveStr("SHELL=%s/%s ", ComList[kShell].pPath, ComList[kShell].pCommand));
 
     if (flUseLog) {
         flSysCmdLog = 1;

@@ -131,20 +131,36 @@ char* GenName(const char* text) {
     return name;
 }
 
-void OpenIOFiles(const char* path, const char* ext, const char*) {
+int OpenIOFiles(const char* path, const char* ext, const char*) {
     if (!path)
         path = "";
-    const bool fits = ext && *ext ? FormatPath(Fn, sizeof Fn, "%s.%s", path, ext)
-                                  : FormatPath(Fn, sizeof Fn, "%s", path);
-    if (!fits)
-        workfile::RefuseName(Fn);
-    if (!FormatPath(FnOut, sizeof FnOut, "%sout", Fn))
-        workfile::RefuseName(FnOut);
-    gReadErrno = 0;
-    pIn = OpenFile(pIn, Fn, "rt", 2);
     if (pOut)
         std::fclose(pOut);
-    pOut = workfile::OpenWork(Fn, FnOut);
+    pOut = nullptr;
+    const bool fits = ext && *ext ? FormatPath(Fn, sizeof Fn, "%s.%s", path, ext)
+                                  : FormatPath(Fn, sizeof Fn, "%s", path);
+    if (!fits || !FormatPath(FnOut, sizeof FnOut, "%sout", Fn)) {
+        if (pIn)
+            std::fclose(pIn);
+        pIn = nullptr;
+        Fn[0] = FnOut[0] = '\0';
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    gReadErrno = 0;
+    pIn = OpenFile(pIn, Fn, "rt", 0);
+    if (pIn)
+        pOut = workfile::OpenWork(Fn, FnOut);
+    if (pOut)
+        return 0;
+    // Nothing stays open, and ReplaceInputFile has nothing to replace.
+    const int err = errno;
+    if (pIn)
+        std::fclose(pIn);
+    pIn = nullptr;
+    Fn[0] = FnOut[0] = '\0';
+    errno = err;
+    return -1;
 }
 
 int ReplaceInputFile() {
@@ -202,31 +218,27 @@ bool Replace(std::FILE* in, std::FILE* out, const char* edited, const char* work
     if (readFailed) {
         console::Printf(stderr, "ERROR: can't read %s: %s\n", edited, std::strerror(readErrno));
         unlink(work);
+        errno = readErrno;
         return false;
     }
     if (writeErrno != 0) {
         console::Printf(stderr, "ERROR: can't write %s: %s\n", work, std::strerror(writeErrno));
         unlink(work);
+        errno = writeErrno;
         return false;
     }
     if (!safewrite::Commit(work, edited)) {
+        const int err = errno;
         console::Printf(stderr, "ERROR: can't replace %s by %s: %s\n", edited, work,
-                        std::strerror(errno));
+                        std::strerror(err));
+        errno = err;
         return false;
     }
     return true;
 }
 
 std::FILE* OpenWork(const char* edited, const char* work) {
-    std::FILE* const out = safewrite::OpenWork(edited, work, "w");
-    if (!out)
-        SysError(common_115, work);
-    return out;
-}
-
-void RefuseName(const char* name) {
-    errno = ENAMETOOLONG;
-    SysError(common_115, name);
+    return safewrite::OpenWork(edited, work, "w");
 }
 
 } // namespace workfile

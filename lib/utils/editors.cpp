@@ -22,7 +22,16 @@ namespace {
 constexpr std::size_t NOT_FOUND = std::string_view::npos;
 constexpr std::size_t REPLACEMENT_MAX = 127; // characters of FileChangeChar's replacement
 
-enum class Outcome { Replaced, Abandoned, Failed };
+// What became of an edit: the file replaced, the rewriting abandoned by the
+// edit, the replacement failed (reported), or the file or its work file not
+// opened (errno says why).
+enum class Outcome { Replaced, Abandoned, Failed, Unopened };
+
+// The result of the editors: 0 when the file was replaced, -1 (errno set)
+// when not.
+int Result(Outcome outcome) {
+    return outcome == Outcome::Replaced ? 0 : -1;
+}
 
 void Put(std::FILE* out, std::string_view s) {
     std::fwrite(s.data(), 1, s.size(), out);
@@ -140,11 +149,11 @@ struct Prefix {
     }
 };
 
-// Forms the names of the edited file and its work file, opens both (the
-// process ends when either cannot be opened), hands each piece of the edited
-// file to edit (line, out) and replaces the file by the work file. An edit
-// that returns false abandons the rewriting: both files are closed and
-// nothing is replaced.
+// Forms the names of the edited file and its work file, opens both (nothing
+// more happens when a name does not fit, errno ENAMETOOLONG, or either
+// cannot be opened), hands each piece of the edited file to edit (line, out)
+// and replaces the file by the work file. An edit that returns false abandons
+// the rewriting: both files are closed and nothing is replaced.
 template <class Edit> Outcome Rewrite(const char* path, const char* ext, Edit&& edit) {
     char edited[EDIT_NAME_SIZE];
     char work[EDIT_NAME_SIZE];
@@ -152,13 +161,22 @@ template <class Edit> Outcome Rewrite(const char* path, const char* ext, Edit&& 
         path = "";
     const bool withExt = ext && *ext;
     if (!(withExt ? FormatPath(edited, sizeof edited, "%s.%s", path, ext)
-                  : FormatPath(edited, sizeof edited, "%s", path)))
-        workfile::RefuseName(edited);
-    if (!(withExt ? FormatPath(work, sizeof work, "%s.%sout", path, ext)
-                  : FormatPath(work, sizeof work, "%s.out", path)))
-        workfile::RefuseName(work);
-    std::FILE* const in = OpenFile(nullptr, edited, "rt", 2);
+                  : FormatPath(edited, sizeof edited, "%s", path)) ||
+        !(withExt ? FormatPath(work, sizeof work, "%s.%sout", path, ext)
+                  : FormatPath(work, sizeof work, "%s.out", path))) {
+        errno = ENAMETOOLONG;
+        return Outcome::Unopened;
+    }
+    std::FILE* const in = OpenFile(nullptr, edited, "rt", 0);
+    if (!in)
+        return Outcome::Unopened;
     std::FILE* const out = workfile::OpenWork(edited, work);
+    if (!out) {
+        const int err = errno;
+        std::fclose(in);
+        errno = err;
+        return Outcome::Unopened;
+    }
     char buf[EDIT_LINE_SIZE];
     for (std::string_view line; !(line = workfile::ReadPiece(in, buf)).empty();) {
         if (!edit(line, out)) {
@@ -171,19 +189,19 @@ template <class Edit> Outcome Rewrite(const char* path, const char* ext, Edit&& 
 }
 
 // Rewrites the file, keeping or dropping each piece as keep (line) says.
-template <class Keep> void FilterLines(const char* path, const char* ext, Keep&& keep) {
-    Rewrite(path, ext, [&](std::string_view line, std::FILE* out) {
+template <class Keep> int FilterLines(const char* path, const char* ext, Keep&& keep) {
+    return Result(Rewrite(path, ext, [&](std::string_view line, std::FILE* out) {
         if (keep(line))
             Put(out, line);
         return true;
-    });
+    }));
 }
 
 } // namespace
 
-void FileChange(const char* path, const char* ext, const char* find, const char* replace) {
+int FileChange(const char* path, const char* ext, const char* find, const char* replace) {
     const std::string_view with = replace ? replace : "";
-    Rewrite(path, ext, [&](std::string_view line, std::FILE* out) {
+    return Result(Rewrite(path, ext, [&](std::string_view line, std::FILE* out) {
         const std::size_t at = Find(line, find);
         if (at == NOT_FOUND) {
             Put(out, line);
@@ -193,13 +211,13 @@ void FileChange(const char* path, const char* ext, const char* find, const char*
             Put(out, line.substr(at + std::string_view(find).size()));
         }
         return true;
-    });
+    }));
 }
 
-void FileChangeChar(const char* path, const char* ext, const char* code, const char* codes) {
+int FileChangeChar(const char* path, const char* ext, const char* code, const char* codes) {
     const int c = CharCode(code);
     const std::string with = Replacement(codes);
-    Rewrite(path, ext, [&](std::string_view line, std::FILE* out) {
+    return Result(Rewrite(path, ext, [&](std::string_view line, std::FILE* out) {
         for (const char ch : line) {
             if (IsCode(ch, c))
                 Put(out, with);
@@ -207,19 +225,19 @@ void FileChangeChar(const char* path, const char* ext, const char* code, const c
                 std::fputc(ch, out);
         }
         return true;
-    });
+    }));
 }
 
-void FileDel(const char* path, const char* ext, int skip, const char* text) {
+int FileDel(const char* path, const char* ext, int skip, const char* text) {
     Spared spared{skip};
-    Rewrite(path, ext, [&](std::string_view line, std::FILE* out) {
+    return Result(Rewrite(path, ext, [&](std::string_view line, std::FILE* out) {
         const std::size_t at = Find(line, text);
         if (at == NOT_FOUND || spared.Spare())
             Put(out, line);
         else
             PutWithout(out, line, at, std::string_view(text).size());
         return true;
-    });
+    }));
 }
 
 int FileDelFormat(const char* path, const char* ext, const char* format, const char* text) {
@@ -263,44 +281,45 @@ int FileDelFormat(const char* path, const char* ext, const char* format, const c
     case Outcome::Abandoned:
         return 1;
     case Outcome::Failed:
+    case Outcome::Unopened:
         break;
     }
     return 2;
 }
 
-void FileInsert(const char* path, const char* ext, const char* text) {
+int FileInsert(const char* path, const char* ext, const char* text) {
     const Prefix prefix(text);
     long long counter = prefix.start;
-    Rewrite(path, ext, [&](std::string_view line, std::FILE* out) {
+    return Result(Rewrite(path, ext, [&](std::string_view line, std::FILE* out) {
         prefix.Write(out, counter++);
         Put(out, line);
         return true;
-    });
+    }));
 }
 
-void FileSearchInsert(const char* path, const char* ext, const char* text, const char* key) {
+int FileSearchInsert(const char* path, const char* ext, const char* text, const char* key) {
     const Prefix prefix(text);
     long long counter = prefix.start;
-    Rewrite(path, ext, [&](std::string_view line, std::FILE* out) {
+    return Result(Rewrite(path, ext, [&](std::string_view line, std::FILE* out) {
         if (Find(line, key) != NOT_FOUND)
             prefix.Write(out, counter++);
         Put(out, line);
         return true;
-    });
+    }));
 }
 
-void FileDelLine(const char* path, const char* ext, int skip, const char* text) {
+int FileDelLine(const char* path, const char* ext, int skip, const char* text) {
     Spared spared{skip};
-    FilterLines(path, ext, [&](std::string_view line) {
+    return FilterLines(path, ext, [&](std::string_view line) {
         return Find(line, text) == NOT_FOUND || spared.Spare();
     });
 }
 
-void FileDelLinePair(const char* path, const char* ext, int skip, const char* start,
-                     const char* end) {
+int FileDelLinePair(const char* path, const char* ext, int skip, const char* start,
+                    const char* end) {
     Spared spared{skip};
     long depth = 0; // open pairs
-    FilterLines(path, ext, [&](std::string_view line) {
+    return FilterLines(path, ext, [&](std::string_view line) {
         if (Find(line, start) != NOT_FOUND) {
             if (spared.Spare())
                 return true;

@@ -29,16 +29,12 @@ void NoteReadError(std::FILE* f);
 // the old one or the new one. Nothing is replaced when reading the edited file or writing the work
 // file failed: the incomplete work file is removed. When the rename itself fails the completed work
 // file stays. Each failure is reported on standard error. Returns true when the edited file was
-// replaced.
+// replaced; false with errno when not.
 bool Replace(std::FILE* in, std::FILE* out, const char* edited, const char* work);
 
 // Opens the work file of an edit (the safe way of safewrite.h: made
-// exclusively, with the edited file's mode, owner and group); a work file
-// that cannot be made ends the process as a failed open at level 2 does.
+// exclusively, with the edited file's mode, owner and group); null with errno
+// when it cannot be made.
 std::FILE* OpenWork(const char* edited, const char* work);
-
-// Ends the process as a failed open at level 2 does, for a file name that
-// does not fit its buffer: name is shown as far as it fits.
-[[noreturn]] void RefuseName(const char* name);
 
 } // namespace workfile

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -45,6 +46,7 @@ protected:
         return RunInChild([&] {
             my_name = SaveStr_("zvtest");
             flUseLog = 1;
+            flSysCmdDots = 1;
             InitSysCmdList();
             fn();
         });
@@ -97,6 +99,31 @@ TEST_F(FileOpsTest, CreateFileEndsAtTheFirstFailure) {
     const std::string log = ReadFileText(kLog);
     EXPECT_TRUE(log.ends_with("\nERROR: exit status 1\n")) << log;
     EXPECT_EQ(log.find("chown"), std::string::npos);
+}
+
+// In the warning mode the caller decides: the first failing step is a
+// warning line in the log, the result -1 with errno, and the program goes on.
+TEST_F(FileOpsTest, CreateFileModeWarnsAndReturnsAtTheFirstFailure) {
+    const std::string name(600, 'n');
+    const ChildResult r = Run([&name] {
+        errno = 0;
+        int result = CreateFileMode(SYSCMD_WARN, "/opt/d", "f", "999", "root", nullptr);
+        std::printf("%d %s|", result, std::strerror(errno));
+        result = CreateFileMode(SYSCMD_WARN, "/opt/d", name.c_str(), "644", nullptr, nullptr);
+        std::printf("%d %s|", result, std::strerror(errno));
+        result = CreateFileMode(SYSCMD_WARN, "/opt/e", "g", "640", nullptr, nullptr);
+        std::printf("%d|went on", result);
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("..-1 ") + std::strerror(EIO) + "|-1 " +
+                         std::strerror(ENAMETOOLONG) + "|...0|went on");
+    const std::string log = ReadFileText(kLog);
+    EXPECT_NE(log.find("\nWARNING_MSG: exit status 1\nWARNING_MSG: path too long (607 bytes, "
+                       "at most 511)\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("chown"), std::string::npos);
+    EXPECT_EQ(StatOf("/opt/e/g").st_mode, S_IFREG | 0640);
 }
 
 TEST_F(FileOpsTest, CreateFileRefusesAPathThatDoesNotFit) {

@@ -1389,6 +1389,7 @@ TEST_F(InstallRun, AnUnwritableRunLogAReadOnlySiteAndADeepSite) {
 // Sets the globals of a run with the work area /tmp/ZorvoInstall and the site.
 void StartUpFor(const std::string& site) {
     flUseLog = 1;
+    flSysCmdDots = 1;
     my_name = SaveStr_("setup");
     pZorvoInstallDir = SaveStr_(kWork.c_str());
     pPathToSetup = SaveStr_(site.c_str());

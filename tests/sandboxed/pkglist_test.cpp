@@ -80,6 +80,7 @@ protected:
         fs::create_directories(kApp);
         my_name = setupName;
         flUseLog = 1;
+        flSysCmdDots = 1;
         pZorvoInstallDir = const_cast<char*>(kWork.c_str());
         pAppDir = const_cast<char*>(kApp.c_str());
         InitSysCmdList();

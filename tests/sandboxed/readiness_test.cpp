@@ -72,6 +72,7 @@ protected:
     void SetUp() override {
         my_name = testerName;
         flUseLog = 1;
+        flSysCmdDots = 1;
         InitSysCmdList();
         // Stubs of an earlier test in this process are gone.
         for (int n : {CMD_CUPSD, CMD_WHOAMI, CMD_LPD}) {

@@ -85,6 +85,7 @@ Outcome RunCase(const Case& c, bool direct) {
         syscmd::flDirectStart = direct;
         my_name = SaveStr_("zvdirect");
         flUseLog = c.log ? 1 : 0;
+        flSysCmdDots = c.log ? 1 : 0;
         InitSysCmdList();
         const int entry = c.n < 0 ? -c.n : c.n;
         if (c.stub)
@@ -247,6 +248,7 @@ TEST_F(DirectStartTest, TerminalInterruptEndsTheToolAsItEndedTheShell) {
             syscmd::flDirectStart = direct;
             my_name = SaveStr_("zvdirect");
             flUseLog = 1;
+            flSysCmdDots = 1;
             InitSysCmdList();
             ComList[CMD_SLEEP].pPath = kStubs;
             std::printf("[%d]", SysCmd(CMD_SLEEP, SYSCMD_WARN, " %s", "5"));

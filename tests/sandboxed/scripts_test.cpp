@@ -121,6 +121,7 @@ protected:
     void SetUp() override {
         my_name = testerName;
         flUseLog = 1;
+        flSysCmdDots = 1;
         InitSysCmdList();
         pTargetInstallDir = target;
         pAppDir = appDir;

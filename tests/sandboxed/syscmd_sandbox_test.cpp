@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -40,6 +41,7 @@ bool Exists(const char* path) {
 void StartLogged(const char* name = "zvtest") {
     my_name = SaveStr_(name);
     flUseLog = 1;
+    flSysCmdDots = 1;
     InitSysCmdList();
 }
 
@@ -453,6 +455,109 @@ TEST(ProcessIdList, CountsOnlyTheCommandOfThatName) {
         waitpid(pid, nullptr, 0);
     }
     EXPECT_EQ(GetSysPsIdList("lpd"), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The run log where the program asks for it, with flUseLog its one switch.
+
+// A program that names itself by the path it was started with and its own
+// log directory: the log is <directory>/<base name>.log, every logged command
+// runs (its line and output in that log) and nothing lands in /tmp; without
+// InitSysCmdList the tools are looked up on use and logged all the same.
+TEST_F(RunLogTest, TheLogInTheAskedDirectoryNamedAfterTheBaseName) {
+    const char* const dir = "/srv/zvlogs";
+    const char* const log = "/srv/zvlogs/zvprog.log";
+    for (const bool init : {false, true}) {
+        SCOPED_TRACE(init ? "InitSysCmdList" : "tools looked up on use");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::remove("/tmp/zvprog.log");
+        WriteFileText("/srv/zvlogs-in", "content\n");
+        const ChildResult r = RunInChild([init, dir] {
+            my_name = SaveStr_("/var/lib/zvtools/bin/zvprog");
+            pLogPath = dir;
+            flUseLog = 1;
+            if (init)
+                InitSysCmdList();
+            PutLogMsg("first\n");
+            std::printf("%d", SysCmd(CMD_CAT, SYSCMD_WARN, " %s", "/srv/zvlogs-in"));
+            PutLogMsg("last\n");
+            std::printf(" %d", SysCmd(CMD_CAT, SYSCMD_FATAL, " %s", "/srv/zvlogs-in"));
+            std::printf(" %s", RunLogPath());
+        });
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, std::string("0 0 ") + log);
+        EXPECT_EQ(r.err, "");
+        const std::string cat = "/usr/bin/sh -c \"/usr/bin/cat   /srv/zvlogs-in\n";
+        EXPECT_EQ(ReadFileText(log), std::string(init ? "initializing system\n" : "") + "first\n" +
+                                         cat + "content\nlast\n" + cat + "content\n");
+        EXPECT_EQ(ModeOf(log), S_IFREG | 0666);
+        EXPECT_FALSE(Exists("/tmp/zvprog.log"));
+        EXPECT_FALSE(Exists("/tmp//var/lib/zvtools/bin/zvprog.log"));
+    }
+    fs::remove_all(dir);
+    fs::remove("/srv/zvlogs-in");
+}
+
+// The progress dot: one per logged command, only when the program asks for
+// it; the log is the same either way.
+TEST_F(RunLogTest, ProgressDotsOnlyWhenAskedFor) {
+    struct Case {
+        char dots;
+        char log;
+        const char* out;
+    };
+    const Case cases[] = {
+        {0, 1, "[0][0][0][0]"},
+        {1, 1, ".[0].[0][0][0]"},
+        {1, 0, ".[0].[0][0][0]"},
+        {0, 0, "[0][0][0][0]"},
+    };
+    WriteFileText("/srv/zvdots-in", "x\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "dots " << int(c.dots) << " log " << int(c.log));
+        fs::remove(kLog);
+        const ChildResult r = RunInChild([&c] {
+            my_name = SaveStr_("zvtest");
+            flUseLog = c.log;
+            flSysCmdDots = c.dots;
+            InitSysCmdList();
+            std::printf("[%d]", SysCmd(CMD_CAT, SYSCMD_WARN, " %s", "/srv/zvdots-in"));
+            std::printf("[%d]", SysCmd(CMD_CAT, SYSCMD_FATAL, " %s", "/srv/zvdots-in"));
+            std::printf("[%d]", SysCmd(CMD_CAT, SYSCMD_QUIET, " %s", "/srv/zvdots-in"));
+            std::printf("[%d]", SysCmd(-CMD_CAT, SYSCMD_WARN, " %s >/dev/null", "/srv/zvdots-in"));
+        });
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(Exists(kLog), c.log != 0);
+        if (c.log) {
+            EXPECT_EQ(ReadFileText(kLog), "initializing system\n"
+                                          "/usr/bin/sh -c \"/usr/bin/cat   /srv/zvdots-in\nx\n"
+                                          "/usr/bin/sh -c \"/usr/bin/cat   /srv/zvdots-in\nx\n");
+        }
+    }
+    fs::remove("/srv/zvdots-in");
+}
+
+// A tool the host lacks, in a logged run: the warning mode logs why and the
+// program goes on with -1 and ENOENT; the quiet mode only returns.
+TEST_F(RunLogTest, MissingToolInALoggedRun) {
+    const ChildResult r = RunInChild([] {
+        StartLogged();
+        ComList[CMD_LPADMIN].pPath = nullptr;
+        for (const int mode : {SYSCMD_QUIET, SYSCMD_WARN}) {
+            errno = 0;
+            const int result = SysCmd(CMD_LPADMIN, mode, " -x %s", "q1");
+            std::printf("%d %d|", result, errno);
+        }
+        std::printf("%d", GetSysCmdRun()->Warnings);
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "-1 " + std::to_string(ENOENT) + "|-1 " + std::to_string(ENOENT) + "|1");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFileText(kLog),
+              "initializing system\nWARNING_MSG: unable to locate system command 'lpadmin'\n");
 }
 
 } // namespace

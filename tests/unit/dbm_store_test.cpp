@@ -173,6 +173,30 @@ TEST_F(Store, PutRefusesADatabaseThatCannotBeRead) {
     EXPECT_STREQ(target, "nowhere") << "the database is left as it is";
 }
 
+// A store directory that cannot be made (a file stands where it would be):
+// every store returns its failure and the program goes on, the reason on
+// standard error; nothing else is written.
+TEST_F(Store, AStoreDirectoryThatCannotBeMadeIsAFailedStore) {
+    const std::string blocked = dir_ / "blocked";
+    WriteFileText(blocked, "a file, not a directory\n");
+    const ChildResult r = RunInChild([&blocked] {
+        static std::string tool;
+        tool = blocked;
+        pToolPath = tool.data();
+        std::printf("plain %d|", DbmPutRecord("p", "k", "x", 1));
+        DbTHandle* const h = DbTOpen("t", 0);
+        std::printf("typed %d|", DbmTPutRecord(h, "k", "x", 1));
+        std::printf("sub %d|", DbmPutRecord("fr_FR/CoreString", "k", "x", 1));
+        std::printf("went on");
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "plain 0|typed 0|sub 0|went on");
+    const std::string cannot = "ERROR: can't open file, " + blocked + "/db/";
+    EXPECT_EQ(r.err, cannot + "p.xdb_new\n" + cannot + "t.xdb_new\n" + cannot +
+                         "fr_FR/CoreString.xdb_new\n");
+    EXPECT_EQ(ReadFileText(blocked), "a file, not a directory\n");
+}
+
 // --- the typed store ------------------------------------------------------
 
 TEST_F(Store, NewHandleBecomesTypedWithItsFirstRecord) {

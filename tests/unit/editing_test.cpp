@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <grp.h>
 #include <string>
@@ -49,10 +50,6 @@ bool Exists(const std::string& path) {
 
 // Gives up root in a child, so that permission bits apply to it.
 // What SysError writes for a file that cannot be opened.
-std::string CannotOpen(const std::string& name, int err) {
-    return "\ntester: can't open file, " + name + " : " + std::strerror(err) + "\n";
-}
-
 // ---------------------------------------------------------------------------
 // GetLine
 
@@ -219,19 +216,23 @@ TEST(InputOutputPair, RewritesTheFileThroughItsWorkFile) {
     }
 }
 
-TEST(InputOutputPair, MissingFileEndsTheProcess) {
+// A file that cannot be opened is the caller's to handle: -1 with errno,
+// nothing open, nothing made, nothing printed; ReplaceInputFile then has
+// nothing to replace.
+TEST(InputOutputPair, MissingFileIsAnError) {
     EditDir s;
     const ChildResult r = RunInChild([&] {
         my_name = testerName;
-        OpenIOFiles((s / "none").c_str(), "cfg");
-        std::printf("returned\n");
+        const int result = OpenIOFiles((s / "none").c_str(), "cfg");
+        const int err = errno;
+        std::printf("%d %s %d %d [%s] %d\n", result, std::strerror(err), pIn == nullptr,
+                    pOut == nullptr, Fn, ReplaceInputFile());
     });
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, CannotOpen(s / "none.cfg", ENOENT));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("-1 ") + std::strerror(ENOENT) + " 1 1 [] 0\n");
+    EXPECT_EQ(r.err, "");
     EXPECT_FALSE(Exists(s / "none.cfgout"));
 }
-
 // Fn and FnOut hold 127 characters: the work file's name, three longer than
 // the file's, decides.
 TEST(InputOutputPair, NamesThatDoNotFitAreRefused) {
@@ -248,10 +249,12 @@ TEST(InputOutputPair, NamesThatDoNotFitAreRefused) {
     s.Write(tooLong.substr(s.path().size() + 1), "x\n");
     const ChildResult r = RunInChild([&] {
         my_name = testerName;
-        OpenIOFiles(tooLong.c_str(), "");
+        const int result = OpenIOFiles(tooLong.c_str(), "");
+        std::printf("%d %d %d", result, errno == ENAMETOOLONG, pIn == nullptr && !pOut);
     });
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, CannotOpen((tooLong + "out").substr(0, 127), ENAMETOOLONG));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "-1 1 1");
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadFileText(tooLong), "x\n");
     EXPECT_FALSE(Exists(tooLong + "out"));
 }
@@ -549,11 +552,14 @@ TEST(Editors, NamesOfTheEditedAndWorkFiles) {
         ASSERT_EQ(mkdir((s / c.work).c_str(), 0755), 0);
         const ChildResult r = RunInChild([&] {
             my_name = testerName;
-            FileChange((s / "conf").c_str(), c.ext, "x", "y");
+            const int result = FileChange((s / "conf").c_str(), c.ext, "x", "y");
+            std::printf("%d %s", result, std::strerror(errno));
         });
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, CannotOpen(s / c.work, EEXIST));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, std::string("-1 ") + std::strerror(EEXIST)) << c.work;
+        EXPECT_EQ(r.err, "");
         EXPECT_EQ(ReadFileText(s / c.edited), "x\n");
+        EXPECT_TRUE(std::filesystem::is_directory(s / c.work));
     }
 }
 
@@ -565,18 +571,47 @@ TEST(Editors, NameWithBlanks) {
     EXPECT_FALSE(Exists(path + "out"));
 }
 
-TEST(Editors, MissingFileEndsTheProcess) {
-    EditDir s;
-    const ChildResult r = RunInChild([&] {
-        my_name = testerName;
-        FileDelLine((s / "none").c_str(), "", 0, "x");
-        std::printf("returned\n");
-    });
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, CannotOpen(s / "none", ENOENT));
+// A missing or unreadable file: every editor returns its failure result
+// with errno and goes on; nothing is written, made or printed.
+TEST(Editors, MissingOrUnreadableFileIsAnError) {
+    const std::pair<const char*, std::function<int(const char*)>> editors[] = {
+        {"FileChange", [](const char* p) { return FileChange(p, "", "x", "y"); }},
+        {"FileChangeChar", [](const char* p) { return FileChangeChar(p, "", "9", "32"); }},
+        {"FileDel", [](const char* p) { return FileDel(p, "", 0, "x"); }},
+        {"FileDelFormat", [](const char* p) { return FileDelFormat(p, "", "l", "x"); }},
+        {"FileInsert", [](const char* p) { return FileInsert(p, "", "> "); }},
+        {"FileSearchInsert", [](const char* p) { return FileSearchInsert(p, "", "> ", "x"); }},
+        {"FileDelLine", [](const char* p) { return FileDelLine(p, "", 0, "x"); }},
+        {"FileDelLinePair", [](const char* p) { return FileDelLinePair(p, "", 0, "a", "b"); }},
+    };
+    for (const auto& [name, edit] : editors) {
+        const int failure = std::string(name) == "FileDelFormat" ? 2 : -1;
+        EditDir s;
+        ASSERT_EQ(chmod(s.path().c_str(), 0755), 0);
+        const std::string locked = s.Write("locked", "x\n");
+        ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+        const ChildResult r = RunInChild([&, edit = edit] {
+            my_name = testerName;
+            DropFilePrivileges();
+            for (const char* file : {"none", "locked"}) {
+                errno = 0;
+                const int result = edit((s / file).c_str());
+                std::printf("%s %d %s\n", file, result, std::strerror(errno));
+            }
+        });
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.out, "none " + std::to_string(failure) + " " + std::strerror(ENOENT) +
+                             "\nlocked " + std::to_string(failure) + " " + std::strerror(EACCES) +
+                             "\n")
+            << name;
+        EXPECT_EQ(r.err, "") << name;
+        EXPECT_FALSE(Exists(s / "none")) << name;
+        EXPECT_FALSE(Exists(s / "none.out")) << name;
+        EXPECT_FALSE(Exists(s / "locked.out")) << name;
+        chmod(locked.c_str(), 0644);
+        EXPECT_EQ(ReadFileText(locked), "x\n") << name;
+    }
 }
-
 // Both names must fit 127 characters; the work file's is the longer one.
 TEST(Editors, NamesThatDoNotFitAreRefused) {
     EditDir s;
@@ -590,15 +625,17 @@ TEST(Editors, NamesThatDoNotFitAreRefused) {
     s.Write(std::string(stem, 'f') + "g.cfg", "x\n");
     const ChildResult r = RunInChild([&] {
         my_name = testerName;
-        FileChange(tooLong.c_str(), "cfg", "x", "y");
+        const int result = FileChange(tooLong.c_str(), "cfg", "x", "y");
+        std::printf("%d %s", result, std::strerror(errno));
     });
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, CannotOpen((tooLong + ".cfgout").substr(0, 127), ENAMETOOLONG));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("-1 ") + std::strerror(ENAMETOOLONG));
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadFileText(tooLong + ".cfg"), "x\n");
 }
 
 // In a directory that may not be written, the work file left by an earlier
-// run cannot be replaced: the edit ends as a failed open does, and the file
+// run cannot be replaced: the edit fails as a failed open does, and the file
 // and the old work file stay as they were.
 TEST(Editors, AReadOnlyDirectoryKeepsTheOriginal) {
     EditDir s;
@@ -611,11 +648,13 @@ TEST(Editors, AReadOnlyDirectoryKeepsTheOriginal) {
     const ChildResult r = RunInChild([&] {
         my_name = testerName;
         DropFilePrivileges();
-        FileChange(conf.c_str(), "", "a", "b");
+        const int result = FileChange(conf.c_str(), "", "a", "b");
+        std::printf("%d %s", result, std::strerror(errno));
     });
     chmod(dir.c_str(), 0755);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, CannotOpen(work, EACCES));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("-1 ") + std::strerror(EACCES));
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadFileText(conf), "a\n");
     EXPECT_EQ(ReadFileText(work), "old work\n");
 }

@@ -2,6 +2,7 @@
 // message with the same printf directives in the same order and the same
 // leading and trailing white space; the texts that the programs read keys
 // from keep them usable; the translation table and message 999/1 agree.
+#include "NlsUtils/nls_private.h"
 #include "child.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
@@ -281,6 +282,21 @@ TEST(NlsStores, LanguageOfTheBuiltToolDirectory) {
         EXPECT_EQ(r.out, std::string(chosen) + " " + Store(chosen).at("20_150")) << lang;
         EXPECT_EQ(r.err, "");
     }
+}
+
+// The built-in English texts, the last resort of every fetch, are the
+// English store's texts, every one of them.
+TEST(NlsStores, BuiltinTextsAreTheEnglishStore) {
+    const Messages& english = Store("en_US");
+    ASSERT_FALSE(english.empty());
+    EXPECT_EQ(static_cast<std::size_t>(nls::BuiltinMessageCount), english.size());
+    for (const auto& [key, text] : english) {
+        const char* const builtin = nls::BuiltinText(key.c_str());
+        EXPECT_EQ(builtin ? std::string(builtin) : "(none)", text) << key;
+    }
+    EXPECT_EQ(nls::BuiltinText("25_9999"), nullptr);
+    EXPECT_EQ(nls::BuiltinText(""), nullptr);
+    EXPECT_EQ(nls::BuiltinText(nullptr), nullptr);
 }
 
 } // namespace

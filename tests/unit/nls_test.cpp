@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -271,7 +272,9 @@ TEST(NlsOpenDB, MissingEnglishStoreIsReported) {
                          "/db/en_US/CoreString.xdb\n");
 }
 
-TEST(NlsOpenDB, MissingStoreOfAnotherLanguageIsEmpty) {
+// The handle of a language without a store is empty; its messages come from
+// the English store.
+TEST(NlsOpenDB, MissingStoreOfAnotherLanguageReadsEnglish) {
     ScratchDir dir;
     dir.Write("trans.conf", kExampleTable);
     WriteStore(dir, "en_US", "CoreString", {{"25_1", "English"}});
@@ -282,7 +285,7 @@ TEST(NlsOpenDB, MissingStoreOfAnotherLanguageIsEmpty) {
             std::printf("%d %s", h ? h->DbType : -1, NlsFetchString(h, nullptr, 0, 25, 1));
         },
         "fr_FR");
-    EXPECT_EQ(r.out, "0 25_1");
+    EXPECT_EQ(r.out, "0 English");
     EXPECT_EQ(r.err, "");
 }
 
@@ -340,6 +343,60 @@ TEST(NlsOpenDB, RelativeToolDirectory) {
     });
     EXPECT_EQ(unset.out, "found null");
     EXPECT_EQ(unset.err, "");
+}
+
+// ---------------------------------------------------------------------------
+// What a French user reads when a message or a store is missing: the English
+// store's text, then the built-in English text; never a key or "Error".
+
+struct FallbackCase {
+    const char* title;
+    std::optional<Records> french;  // db/fr_FR/CoreString.xdb, none when nullopt
+    std::optional<Records> english; // db/en_US/CoreString.xdb
+    std::string out;
+};
+
+TEST(NlsFallback, FrenchReadsEnglishForWhatIsMissing) {
+    const Records french = {{"25_1", "Menu principal"}};
+    const Records english = {{"25_1", "Main menu"}, {"25_2", "Copies: %d\n"}};
+    // 25/1003 is in no store here: the built-in English text.
+    const std::string range = "This number must be between 1 to 9.";
+    const FallbackCase cases[] = {
+        {"message missing from the French store", french, english,
+         "Menu principal|Copies: 4\n|" + range + "|Copies: %d\n|Copies: 4\n|" + range + "|"},
+        {"no French store", std::nullopt, english,
+         "Main menu|Copies: 4\n|" + range + "|Copies: %d\n|Copies: 4\n|" + range + "|"},
+        // A message of nobody's table: the key from a fetch, nothing printed.
+        {"no store at all", std::nullopt, std::nullopt, "25_1||" + range + "|25_2||" + range + "|"},
+        {"only the French store", french, std::nullopt,
+         "Menu principal||" + range + "|25_2||" + range + "|"},
+    };
+    for (const FallbackCase& c : cases) {
+        ScratchDir dir;
+        dir.Write("trans.conf", kExampleTable);
+        if (c.french)
+            WriteStore(dir, "fr_FR", "CoreString", *c.french);
+        if (c.english)
+            WriteStore(dir, "en_US", "CoreString", *c.english);
+        const ChildResult r = InCatalogue(
+            dir,
+            [] {
+                DbTHandle* const h = NlsOpenDB("CoreString", 0);
+                pDrvCoreDB = h;
+                std::printf("%s|", NlsFetchString(h, nullptr, 0, 25, 1));
+                Nlsfprintf(stdout, h, 25, 2, 4);
+                std::printf("|");
+                Nlsfprintf(stdout, h, 25, 1003, 1, 9);
+                std::printf("|%s|", NlsFetchString(h, nullptr, 1, "25_2"));
+                Nlssprintf(NlsBuf, h, 25, 2, 4);
+                std::printf("%s|", NlsBuf);
+                Nlssprintf(NlsBuf, h, 25, 1003, 1, 9);
+                std::printf("%s|", NlsBuf);
+            },
+            "fr_FR");
+        EXPECT_EQ(r.out, c.out) << c.title;
+        EXPECT_EQ(r.err, "") << c.title;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -431,12 +488,12 @@ TEST(NlsFetch, ResultsOfEveryMode) {
                      "3 set 0: Error@error | -\n"
                      "other mode: Error@error | -\n"
                      "1 null key: Error@error | -\n"
-                     "no store 0: 25_1@saved | 25_1\n"
+                     "no store 0: Main menu@buffer | Main menu\n"
                      "no store 0 number 0: Error@error | -\n"
                      "no store 0 set 0: Error@error | -\n"
-                     "no store 3: 25_1@saved | -\n"
-                     "no store 1: Error@error | -\n"
-                     "no store 2: Error@error | -\n"
+                     "no store 3: Main menu@saved | -\n"
+                     "no store 1: Help text@buffer | Help text\n"
+                     "no store 2: Help text@saved | -\n"
                      "no store other: Error@error | -\n"
                      "negative: -25_-2147483648@saved | -25_-2147483648\n");
     EXPECT_EQ(r.err, "");
@@ -532,7 +589,9 @@ TEST(NlsFetch, ChangedStoreIsSeen) {
 // ---------------------------------------------------------------------------
 // Printing and formatting.
 
-TEST(NlsPrint, NlsfprintfFormatsOrWritesError) {
+// Without a store the English core store is asked; a message that nothing
+// holds writes nothing.
+TEST(NlsPrint, NlsfprintfFormatsOrWritesNothing) {
     const ChildResult r = WithCore(kCore, [] {
         Nlsfprintf(stdout, pDrvCoreDB, 25, 2, 3);
         std::printf("|");
@@ -544,7 +603,7 @@ TEST(NlsPrint, NlsfprintfFormatsOrWritesError) {
         std::printf("|");
         Nlsfprintf(nullptr, pDrvCoreDB, 25, 2, 3);
     });
-    EXPECT_EQ(r.out, "Copies: 3\n|Error|Error|Error|");
+    EXPECT_EQ(r.out, "Copies: 3\n||Copies: 3\n||");
 }
 
 TEST(NlsPrint, NlsfprintfWritesUtf8ToAUtf8Terminal) {
@@ -588,7 +647,7 @@ TEST(NlsPrint, TheUtf8CodesetInAnySpelling) {
     EXPECT_EQ(NlsIsUtf8Lang(nullptr), 0);
 }
 
-TEST(NlsPrint, NlssprintfFormatsOrWritesError) {
+TEST(NlsPrint, NlssprintfFormatsOrWritesNothing) {
     const ChildResult r = WithCore(kCore, [] {
         char buf[64];
         Nlssprintf(buf, pDrvCoreDB, 25, 2, 12);
@@ -601,7 +660,7 @@ TEST(NlsPrint, NlssprintfFormatsOrWritesError) {
         std::printf("%s|", NlsBuf);
         Nlssprintf(nullptr, pDrvCoreDB, 25, 2, 12);
     });
-    EXPECT_EQ(r.out, "Copies: 12\n|Error|Error|Error|");
+    EXPECT_EQ(r.out, "Copies: 12\n||Copies: 12\n||");
 }
 
 // A formatted message longer than the shared buffer is cut to fit it.
@@ -636,7 +695,7 @@ TEST(NlsGuiStrCvt, PlacesFilledWithTheMessagesOfTheSet) {
         show(nullptr, 12, 8);
     });
     EXPECT_EQ(r.out, "[Print the file on lp0]1-\n"
-                     "[Print the file on lp0 and 12_3]1-\n"
+                     "[Print the file on lp0 and ]1-\n"
                      "[100%% %d %]1-\n"
                      "[Print  on ]1-\n"
                      "[Print the]1#\n"
@@ -644,7 +703,7 @@ TEST(NlsGuiStrCvt, PlacesFilledWithTheMessagesOfTheSet) {
                      "[]1#\n");
 }
 
-TEST(NlsGuiStrCvt, WithoutStoreTheKeysStand) {
+TEST(NlsGuiStrCvt, WithoutStoreNothingIsInserted) {
     const ChildResult r = RunInChild([] {
         char dest[64];
         std::printf("%s", NlsGuiStrCvt("Print %s on %s", 12, dest, sizeof dest));
@@ -653,7 +712,7 @@ TEST(NlsGuiStrCvt, WithoutStoreTheKeysStand) {
         NlsGuiStrCvt("x", 12, dest, 0);
         std::printf("|%c", dest[0]);
     });
-    EXPECT_EQ(r.out, "Print 12_1 on 12_2|(nil)|#");
+    EXPECT_EQ(r.out, "Print  on |(nil)|#");
 }
 
 // A message longer than the 1024-byte scratch is inserted cut to 1023

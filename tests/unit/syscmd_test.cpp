@@ -207,17 +207,66 @@ TEST_F(SysCmdTest, FatalFailureEndsWithStatusOne) {
     EXPECT_EQ(warn.out, "3\n");
 }
 
-TEST_F(SysCmdTest, MissingToolEndsWithStatusZero) {
+// A tool the host lacks: the call returns -1 (null for the pipes) with
+// errno ENOENT and nothing is run; the fatal mode ends the process with
+// status 1 and its "ERROR:" line.
+TEST_F(SysCmdTest, MissingToolIsAnErrorForTheCaller) {
+    UseRecordingShell();
+    ComList[CMD_CHECKPC].pPath = nullptr;
+    const auto show = [](long result) {
+        std::printf("%ld %s\n", result, errno == ENOENT ? "ENOENT" : std::strerror(errno));
+    };
+    const struct {
+        const char* what;
+        std::function<long()> call;
+        int status;
+        const char* out;
+    } cases[] = {
+        {"quiet", [] { return long{SysCmd(CMD_CHECKPC, SYSCMD_QUIET, " -f")}; }, 0, "-1 ENOENT\n"},
+        {"warn", [] { return long{SysCmd(CMD_CHECKPC, SYSCMD_WARN, " -f")}; }, 0, "-1 ENOENT\n"},
+        {"unlogged warn", [] { return long{SysCmd(-CMD_CHECKPC, SYSCMD_WARN, " -f")}; }, 0,
+         "-1 ENOENT\n"},
+        {"other mode", [] { return long{SysCmd(CMD_CHECKPC, 7, " -f")}; }, 0, "-1 ENOENT\n"},
+        {"response",
+         [] { return GetCmdResponse(CMD_CHECKPC, nullptr, " -f") == nullptr ? -1L : 1L; }, 0,
+         "-1 ENOENT\n"},
+        {"response text",
+         [] { return GetCmdResponseStr(CMD_CHECKPC, nullptr, " -f") == nullptr ? -1L : 1L; }, 0,
+         "-1 ENOENT\n"},
+        {"fatal", [] { return long{SysCmd(CMD_CHECKPC, SYSCMD_FATAL, " -f")}; }, 1,
+         "ERROR: unable to locate system command 'checkpc'\n"},
+    };
+    for (const auto& c : cases) {
+        const ChildResult r = RunInChild([&] {
+            errno = 0;
+            const long result = c.call();
+            show(result);
+        });
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.err, "") << c.what;
+    }
+    EXPECT_EQ(Recorded(), "(not run)");
+    EXPECT_EQ(TestCmd(CMD_CHECKPC), 0);
+    EXPECT_EQ(GetCmd(CMD_CHECKPC), nullptr);
+    EXPECT_EQ(GetCmdNoFlags(CMD_CHECKPC), nullptr);
+}
+
+// A program that asks for it (the installer) ends where a tool it needs is
+// missing, with common_034 and status 0, whatever the mode.
+TEST_F(SysCmdTest, MissingToolEndsTheRunWhenAskedTo) {
     UseRecordingShell();
     ComList[CMD_CHECKPC].pPath = nullptr;
     const std::function<void()> calls[] = {
         [] { SysCmd(CMD_CHECKPC, SYSCMD_WARN, " -f"); },
         [] { SysCmd(-CMD_CHECKPC, SYSCMD_QUIET, " -f"); },
+        [] { SysCmd(CMD_CHECKPC, SYSCMD_FATAL, " -f"); },
         [] { GetCmdResponse(CMD_CHECKPC, nullptr, " -f"); },
         [] { GetCmdResponseStr(CMD_CHECKPC, nullptr, " -f"); },
     };
     for (const auto& call : calls) {
         const ChildResult r = RunInChild([&] {
+            flMissingToolEnds = 1;
             call();
             std::puts("went on");
         });
@@ -226,9 +275,6 @@ TEST_F(SysCmdTest, MissingToolEndsWithStatusZero) {
         EXPECT_EQ(r.err, "ERROR: unable to locate system command 'checkpc'\n");
     }
     EXPECT_EQ(Recorded(), "(not run)");
-    EXPECT_EQ(TestCmd(CMD_CHECKPC), 0);
-    EXPECT_EQ(GetCmd(CMD_CHECKPC), nullptr);
-    EXPECT_EQ(GetCmdNoFlags(CMD_CHECKPC), nullptr);
 }
 
 // The whole line, redirections and closing quote included, must fit in 8192
@@ -316,6 +362,7 @@ TEST_F(SysCmdTest, StartUpSearchFillsTheTable) {
     const std::string path = first.path() + ":" + second.path();
     const ChildResult r = RunInChild([&] {
         setenv("PATH", path.c_str(), 1);
+        setenv("SHELL", "/bin/bash", 1); // the user's shell stays the user's
         for (SysCmdEntry& e : ComList)
             e.pPath = nullptr;
         InitSysCmdList();
@@ -325,7 +372,7 @@ TEST_F(SysCmdTest, StartUpSearchFillsTheTable) {
                     ComList[CMD_CHECKPC].pPath == nullptr ? "none" : ComList[CMD_CHECKPC].pPath);
     });
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "0 0 /usr/bin /usr/bin /usr/bin/sh "
+    EXPECT_EQ(r.out, "0 0 /usr/bin /usr/bin /bin/bash"
                      "|/usr/sbin|/usr/sbin:/usr/bin:/bin:/sbin:/etc:/usr/etc:" +
                          path + "\n" + second.path() + "\n");
     EXPECT_EQ(r.err, "");
