@@ -65,8 +65,8 @@ extern std::string pickMessage;
 int PickPageOf(const TextMenuItem* item, int k);
 int PickPageCount(const TextMenuItem* item);
 
-// Message set/number of the core store as a std::string ("Error" or its key
-// when missing).
+// Message set/number of the core store as a std::string (in English when the
+// user's language lacks it).
 std::string Message(int set, int number);
 // Writes text as a format without arguments: "%%" is one "%", any other
 // directive is written as it stands.

@@ -27,7 +27,6 @@ namespace {
 constexpr char kInvalidDigit[] = "Invalid digit:  %c\n";
 constexpr char kInvalidNumberCharacter[] =
     "Invalid character '%c'\nThis text may contain \"0123456789.\"";
-constexpr char kFloatRange[] = "This number must be between %f to %f.";
 
 constexpr int kIntRangeMessage = 1003;
 constexpr int kHexRangeMessage = 1004;
@@ -335,7 +334,7 @@ private:
         if (max == 0)
             return {};
         if (value < static_cast<float>(min) || value > static_cast<float>(max))
-            return Finish(VALID_RANGE, Format(kFloatRange, min, max));
+            return Finish(VALID_RANGE, Format(pErrLongRange, min, max));
         return {Step::RangeChecked};
     }
 

@@ -66,7 +66,7 @@ TEST(MenuValidation, FormatTable) {
         // Floats.
         {"f(0.5,9.5)", "1.25", 0, ""},
         {"f(0.5,9.5)", "1.2.3", 1, "Only one '.' may be entered."},
-        {"f(0.5,9.5)", "10", 1, "This number must be between 0.500000 to 9.500000."},
+        {"f(0.5,9.5)", "10", 1, "This number must be between 0.5 to 9.5."},
         {"f(0.5,9.5)", "1a", 3, "Invalid character 'a'\nThis text may contain \"0123456789.\""},
         // Character classes and lengths.
         {"a(1,5)", "ab1", 3, "Invalid character '1'\nThis text may contain \"abc..zABC..Z\""},
