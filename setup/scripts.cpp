@@ -5,6 +5,7 @@
 #include "scripts.h"
 #include "globals.h"
 #include "record.h"
+#include "utils/attributes.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>

@@ -10,6 +10,10 @@
 
 #include <zorvo/utils.h>
 
+// The compiler checks the printf formats of the functions below; the macro
+// is this header's own and undefined at its end.
+#define ZORVO_PRINTF_(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
+
 // Modes of SysCmd.
 inline constexpr int SYSCMD_QUIET = 0; // output to /dev/null, no report
 inline constexpr int SYSCMD_WARN = 1;  // logged; a failure is a warning line in the log
@@ -205,16 +209,16 @@ int TestCmd(int n);
 // could not be started; they refuse a command line that does not fit in
 // SYSCMD_RESPONSE_SIZE bytes: "ERROR: command line too long (L bytes, at most
 // 4095), not run\n" on standard error, null returned (errno E2BIG).
-int SysCmd(int n, int mode, const char* fmt, ...) ZV_PRINTF(3, 4);
+int SysCmd(int n, int mode, const char* fmt, ...) ZORVO_PRINTF_(3, 4);
 char* GetCmd(int n);
 char* GetCmdNoFlags(int n); // null also when the tool was never found
-ResponseLine* GetCmdResponse(int n, const char* filter, const char* fmt, ...) ZV_PRINTF(3, 4);
-char* GetCmdResponseStr(int n, const char* filter, const char* fmt, ...) ZV_PRINTF(3, 4);
+ResponseLine* GetCmdResponse(int n, const char* filter, const char* fmt, ...) ZORVO_PRINTF_(3, 4);
+char* GetCmdResponseStr(int n, const char* filter, const char* fmt, ...) ZORVO_PRINTF_(3, 4);
 void FreeResponseList(ResponseLine* head);
 // Appends the formatted text to the run log: 0 when it was written (or the
 // log is not in use), -1 with errno when the log could not be opened or
 // written (common_007 with its path then goes to standard error).
-int PutLogMsg(const char* fmt, ...) ZV_PRINTF(1, 2);
+int PutLogMsg(const char* fmt, ...) ZORVO_PRINTF_(1, 2);
 char* GetSysPsIdList(const char* name);
 
 // Host queries.
@@ -233,3 +237,5 @@ char* GetUserName();
 int SniffLprng();
 int SniffCUPS();
 void SysGetSubnetMask(void* a, void* b, void* c);
+
+#undef ZORVO_PRINTF_

@@ -17,6 +17,10 @@
 
 #include <cstdint>
 
+// The compiler checks the printf formats of the functions below; the macro
+// is this header's own and undefined at its end.
+#define ZORVO_PRINTF_(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
+
 // The framework's exit flag: 0 at load. While it is set, every running menu
 // returns to its caller (the installer sets it when the user may not install).
 extern char flExitTextMenu;
@@ -197,9 +201,9 @@ void NlsTtyMenuItemPromptCvt(TextMenuItem* items, int first, int count);
 
 // "question? [y/n] " until the answer begins with "y" (1) or "n" (0); the end
 // of input answers "no".
-int PromptYN(const char* question, ...) ZV_PRINTF(1, 2);
+int PromptYN(const char* question, ...) ZORVO_PRINTF_(1, 2);
 // The message, then 25/1001; waits for a line (or the end of input).
-void PostMsg(const char* format, ...) ZV_PRINTF(1, 2);
+void PostMsg(const char* format, ...) ZORVO_PRINTF_(1, 2);
 // Shows prompt and reads a line into buf (4096 bytes) or, without buf, into a
 // new saved string.
 char* PromptUser(const char* prompt, char* buf);
@@ -264,7 +268,7 @@ void SetOvlInfo(ScreenImage* image, int x, int y, int w, int h);
 // Fills the part of the rectangle that lies inside the image.
 void FillArea(ScreenImage* image, int x, int y, int w, int h, char c);
 // Formats at most 511 characters into the image at the write position.
-void WriteString(ScreenImage* image, const char* format, ...) ZV_PRINTF(2, 3);
+void WriteString(ScreenImage* image, const char* format, ...) ZORVO_PRINTF_(2, 3);
 // Sends the image to standard output, one write per row; the last cell is
 // never written.
 int Refresh(ScreenImage* image);
@@ -349,3 +353,5 @@ void LoadMenu(TextMenu* menu);
 // and group; a new one gets 0666 less the umask). 1 when stored; else 0
 // after a message on standard error.
 int StoreMenuFile(TextMenu* menu, const char* path);
+
+#undef ZORVO_PRINTF_

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <dirent.h>
 
-#define ZV_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
+// The compiler checks the printf formats of the functions below; the macro
+// is this header's own and undefined at its end.
+#define ZORVO_PRINTF_(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
 
 // ---------------------------------------------------------------------------
 // Fixed messages of the library.
@@ -31,15 +33,15 @@ inline constexpr int LINE_SIZE = 262143;
 extern char* my_name;        // the program's base name, set by the using program
 extern char Line[LINE_SIZE]; // the library's large text buffer
 
-[[noreturn]] void SysError(const char* fmt, ...) ZV_PRINTF(1, 2);
-void ErrorMsg(int level, int status, const char* fmt, ...) ZV_PRINTF(3, 4);
-void errormsg(const char* fmt, ...) ZV_PRINTF(1, 2);
+[[noreturn]] void SysError(const char* fmt, ...) ZORVO_PRINTF_(1, 2);
+void ErrorMsg(int level, int status, const char* fmt, ...) ZORVO_PRINTF_(3, 4);
+void errormsg(const char* fmt, ...) ZORVO_PRINTF_(1, 2);
 [[noreturn]] void exit_app(int status);
 
 // ---------------------------------------------------------------------------
 // Saved strings and string helpers.
-char* SaveStr(const char* fmt, ...) ZV_PRINTF(1, 2);
-char* SaveStr__(const char* fmt, ...) ZV_PRINTF(1, 2);
+char* SaveStr(const char* fmt, ...) ZORVO_PRINTF_(1, 2);
+char* SaveStr__(const char* fmt, ...) ZORVO_PRINTF_(1, 2);
 char* SaveStr_(const char* s);
 char* GetEnv(const char* name);
 char* GetHostname();
@@ -109,7 +111,7 @@ char* StripPathName(const char* path);
 char* SkipSpace(char* s);
 
 FILE* OpenFile(FILE* fp, const char* path, const char* mode, int level);
-FILE* OpenFileF(FILE* fp, const char* mode, int level, const char* fmt, ...) ZV_PRINTF(4, 5);
+FILE* OpenFileF(FILE* fp, const char* mode, int level, const char* fmt, ...) ZORVO_PRINTF_(4, 5);
 int OpenRawFile(const char* path, int flags);
 
 long GetFileSize(const char* path);
@@ -127,7 +129,7 @@ char* FileSearch(const char* path, const char* text, int level);
 char* fgetsp(char* buf, int n, FILE* stream, long pos);
 
 int OpenInputFile(const char* path, int level);
-int OpenInputFileF(int level, const char* fmt, ...) ZV_PRINTF(2, 3);
+int OpenInputFileF(int level, const char* fmt, ...) ZORVO_PRINTF_(2, 3);
 void CloseInputFile();
 int GetFileLine();
 int GetFileTextLine(const char* delims);
@@ -145,7 +147,7 @@ char* GetToolPath(const char* argv0);
 // perm unless 0): 1; 0 when it cannot be opened (common_007 on standard
 // error).
 int CreateTextFile(const char* path, const char* mode, int perm, const char* fmt, ...)
-    ZV_PRINTF(4, 5);
+    ZORVO_PRINTF_(4, 5);
 // Makes dir (mkdir -p) when it is missing, then, each when not null, creates
 // dir/name (touch) and sets the mode, owner and group of dir/name (of dir
 // without a name) with chmod, chown and chgrp, each a command of the table in
@@ -175,7 +177,7 @@ void RenameFile(const char* dir, const char* oldName, const char* newName);
 // and common_034 (filled with the line's first word, without its line feed) at
 // level 2, where the process then ends with status 1. Returns the codes of
 // SysCmd; <text> is one of SysCmd's failure texts.
-int SysCmdP(int level, const char* fmt, ...) ZV_PRINTF(2, 3);
+int SysCmdP(int level, const char* fmt, ...) ZORVO_PRINTF_(2, 3);
 
 // ---------------------------------------------------------------------------
 // In-place file editing. An edited file is written line by line into a work
@@ -249,3 +251,5 @@ int FileSearchInsert(const char* path, const char* ext, const char* text, const 
 int FileDelLine(const char* path, const char* ext, int skip, const char* text);
 int FileDelLinePair(const char* path, const char* ext, int skip, const char* start,
                     const char* end);
+
+#undef ZORVO_PRINTF_

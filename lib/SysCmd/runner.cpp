@@ -2,6 +2,7 @@
 // mode and the caller's arguments, logs it, runs it and judges its end, each
 // step a function of its own.
 #include "SysCmd/runner_private.h"
+#include "utils/attributes.h"
 #include "utils/console.h"
 #include "utils/format.h"
 #include <zorvo/MemMgr.h>

@@ -4,6 +4,7 @@
 // settings only when complete. The reader takes any file: lines it cannot
 // use are passed over.
 #include "TextMenu/menu_private.h"
+#include "utils/attributes.h"
 #include "utils/format.h"
 #include "utils/safewrite.h"
 

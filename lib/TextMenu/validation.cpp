@@ -3,6 +3,7 @@
 // "+c"/"-c" modifiers, forbidden values, literals), its messages shown with
 // PostMsg, and the simpler check of digit strings with a length range.
 #include "TextMenu/menu_private.h"
+#include "utils/attributes.h"
 #include "utils/format.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>

@@ -5,6 +5,7 @@
 // last line start on a fresh line, whichever stream carries them.
 #pragma once
 
+#include "utils/attributes.h"
 #include <zorvo/utils.h>
 
 #include <cstdio>

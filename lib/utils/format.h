@@ -3,6 +3,7 @@
 // are formatted only once.
 #pragma once
 
+#include "utils/attributes.h"
 #include <zorvo/utils.h>
 
 #include <cstdarg>

@@ -3,6 +3,7 @@
 // instead of being cut, so that no other file is opened by mistake.
 #pragma once
 
+#include "utils/attributes.h"
 #include <zorvo/utils.h>
 
 #include <cstdarg>

@@ -3,6 +3,7 @@
 // under a tool directory.
 #include "Dbm/wholestore.h"
 #include "source.h"
+#include "utils/attributes.h"
 #include "utils/safewrite.h"
 #include <zorvo/Dbm.h>
 #include <zorvo/MemMgr.h>
