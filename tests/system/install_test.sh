@@ -53,4 +53,21 @@ check "answers built with find_package" "$expected" "$("$scratch/example/answers
 status=0
 "$scratch/example/answers" maybe >/dev/null || status=$?
 check "exit status for no answer" 1 "$status"
+
+# The shared library (normal builds only: the library and the programs are
+# built again, without the tests):
+# installed into a prefix the dynamic linker does not search, the programs
+# still start, for they look for it relative to their own place.
+if [ "${ZORVO_SANITIZE:-OFF}" != ON ]; then
+    cmake -S "$source_dir" -B "$scratch/shared" -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$scratch/shared.log" 2>&1 &&
+        nice cmake --build "$scratch/shared" -j2 >>"$scratch/shared.log" 2>&1 &&
+        cmake --install "$scratch/shared" --prefix "$scratch/shared-prefix" \
+            >>"$scratch/shared.log" 2>&1 ||
+        fail "the shared build failed: $(tail -5 "$scratch/shared.log")"
+    ls "$scratch/shared-prefix/$libdir"/libzorvo.so.* >/dev/null 2>&1 ||
+        fail "no shared libzorvo installed"
+    check "xdb of the shared build, run from its prefix" "usage: xdb [-t DIR] [-p] [-r] COMMAND STORE [ARGUMENTS]" \
+        "$(env -i "$scratch/shared-prefix/bin/xdb" --help 2>&1 | head -n 1)"
+fi
 exit $((failures != 0))
