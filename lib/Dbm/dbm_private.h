@@ -73,6 +73,11 @@ void EnsureLocalDbDir();
 // True on a host that stores 32-bit integers with the most significant byte
 // first.
 bool HostIsBigEndian();
+// Whether a store file that failed to open (errno err) may open in a moment:
+// it is being replaced (gone between the removal and the rename) or busy.
+// Opening retries only then; any other error (no permission, a directory,
+// a loop of links) fails at once.
+bool WhileReplaced(int err);
 
 inline std::uint16_t Read16(const void* p, bool swap) {
     std::uint16_t v;

@@ -63,6 +63,10 @@ void EnsureLocalDbDir() {
         (void)CreateFileMode(SYSCMD_WARN, "./db", nullptr, "777", nullptr, nullptr);
 }
 
+bool WhileReplaced(int err) {
+    return err == ENOENT || err == EBUSY || err == EAGAIN || err == EINTR;
+}
+
 bool HostIsBigEndian() {
     std::uint32_t v;
     std::memcpy(&v, TLBuf, sizeof v);
@@ -98,8 +102,11 @@ FILE* OpenDataBase(const char* name, const char* ext, const char* mode, char rep
     for (int attempt = 1;; ++attempt) {
         if (FILE* const fp = OpenFile(nullptr, path, mode, report == 1 ? 1 : 0))
             return fp;
-        if (attempt == kOpenTries)
+        const int err = errno;
+        if (attempt == kOpenTries || !dbm::WhileReplaced(err)) {
+            errno = err;
             return nullptr;
+        }
         sleep(1);
     }
 }

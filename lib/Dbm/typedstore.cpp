@@ -7,6 +7,7 @@
 #include <zorvo/utils.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -95,7 +96,7 @@ void DbTUpDate(DbTHandle* h) {
     char* data = nullptr;
     for (int attempt = 1;; ++attempt) {
         data = GetSavedFileContent(path, nullptr);
-        if (data || SavedFileSize == 0 || attempt == kLoadTries)
+        if (data || SavedFileSize == 0 || attempt == kLoadTries || !dbm::WhileReplaced(errno))
             break;
         sleep(1);
     }

@@ -104,7 +104,9 @@ char* GetSavedFileContent(const char* path, const char* name) {
     if (size > 1) {
         const ReadOnlyFile f(file);
         if (!f.IsOpen()) {
+            const int err = errno; // why, for the caller
             PutMem(data);
+            errno = err;
             return nullptr;
         }
         SavedFileSize = static_cast<int>(f.ReadText(data, size));
