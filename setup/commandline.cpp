@@ -152,9 +152,11 @@ void parseCommandLineOptions(int argc, char** argv) {
         case 8: // --yes
             flAssumeYes = 1;
             break;
-        case 9:  // --wait
+        case 9: // --wait
+            nProgramsAnswer = 1;
+            break;
         case 10: // --no-wait
-            nProgramsAnswer = FindToken(argv[i], kOptions) == 9 ? 1 : 2;
+            nProgramsAnswer = 2;
             break;
         case 11: // --report <file>
             if (i + 1 < argc)
@@ -193,13 +195,14 @@ int RunRecordOption(int argc, char** argv) {
     char* operand = nullptr;
     int operands = 0;
     for (int i = 2; i < argc; ++i) {
-        switch (FindToken(argv[i], ",--yes,--wait,--no-wait,--target,--report,")) {
+        const int option = FindToken(argv[i], ",--yes,--wait,--no-wait,--target,--report,");
+        switch (option) {
         case 1:
             flAssumeYes = 1;
             break;
-        case 2:
-        case 3:
-            nProgramsAnswer = std::strcmp(argv[i], "--wait") == 0 ? 1 : 2;
+        case 2: // --wait
+        case 3: // --no-wait: the answers 1 and 2
+            nProgramsAnswer = option - 1;
             break;
         case 4:
             if (i + 1 < argc) {

@@ -11,17 +11,13 @@
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 char flForceOverwrite = 0;
 
@@ -42,13 +38,12 @@ bool ConditionsHold(const PkgRecord& record, const std::string& release) {
 // stand below dest.
 void TreeFiles(const std::string& source, const std::string& dest,
                std::vector<std::string>& paths) {
-    std::error_code ec;
-    std::vector<std::string> found;
-    for (fs::recursive_directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec))
-        if (!it->is_directory(ec) || it->is_symlink(ec))
-            found.push_back(dest + "/" + fs::relative(it->path(), source, ec).string());
-    std::sort(found.begin(), found.end());
-    paths.insert(paths.end(), found.begin(), found.end());
+    const std::vector<TreeEntry> tree = ReadTree(source);
+    if (!S_ISDIR(tree.front().st.st_mode))
+        return;
+    for (auto e = tree.begin() + 1; e != tree.end(); ++e)
+        if (!S_ISDIR(e->st.st_mode))
+            paths.push_back(dest + e->path.substr(source.size()));
 }
 
 // What the record lists outside the application directory (resolved), and
