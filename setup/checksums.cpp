@@ -8,14 +8,19 @@
 #include "sitelists.h"
 #include <zorvo/utils.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <openssl/evp.h>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -23,6 +28,27 @@ namespace {
 struct MdCtxFree {
     void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
+
+// The whole content of the regular file at path; false when it cannot be
+// read.
+bool ReadWhole(const std::string& path, std::string& text) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool read_all = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    text.assign(read_all ? static_cast<std::size_t>(st.st_size) : 0, '\0');
+    std::size_t got = 0;
+    while (read_all && got < text.size()) {
+        const ssize_t n = read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        read_all = n > 0;
+        got += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    close(fd);
+    return read_all;
+}
 
 } // namespace
 
@@ -50,29 +76,36 @@ std::string Sha256Of(const std::string& path) {
     return hex;
 }
 
-std::string PackageSum(const std::string& path) {
-    // Read once for the work area, keyed by the files' paths there (an
-    // unreadable or malformed file lists nothing: the installer then hashes
-    // every file itself).
-    static std::string readFrom;
-    static std::unordered_map<std::string, std::string> sums;
+std::string_view PackageSum(std::string_view path) {
+    // Read once for the work area, keyed by the files' names there relative
+    // to it (an unreadable or malformed file lists nothing: the installer
+    // then hashes every file itself). Kept to the end of the process: the
+    // keys point into the text.
+    struct Sums {
+        std::string readFor, text;
+        std::unordered_map<std::string_view, std::array<char, 64>> byName;
+    };
+    static Sums& sums = *new Sums;
     const char* const work = pZorvoInstallDir;
     if (!work)
         return {};
-    const std::string file = std::string(work) + "/" + SETUP_PACKAGE_SUMS;
-    if (file != readFrom) {
-        readFrom = file;
-        sums.clear();
-        std::ifstream in(file, std::ios::binary);
-        const std::string text(std::istreambuf_iterator<char>(in), {});
-        const std::string prefix = std::string(work) + "/";
-        if (ForEachChecksum(text, [&](std::string_view name, std::string hex) {
-                sums[prefix + std::string(name)] = std::move(hex);
+    if (sums.readFor != work) {
+        sums.readFor = work;
+        sums.byName.clear();
+        if (!ReadWhole(std::string(work) + "/" + SETUP_PACKAGE_SUMS, sums.text))
+            sums.text.clear();
+        sums.byName.reserve(
+            static_cast<std::size_t>(std::count(sums.text.begin(), sums.text.end(), '\n')));
+        if (ForEachChecksum(sums.text, [](std::string_view name, std::string_view hex) {
+                std::copy(hex.begin(), hex.end(), sums.byName[name].begin());
             }) != 0)
-            sums.clear();
+            sums.byName.clear();
     }
-    const auto it = sums.find(path);
-    return it == sums.end() ? std::string() : it->second;
+    const std::size_t at = sums.readFor.size() + 1;
+    if (path.size() <= at || !path.starts_with(sums.readFor) || path[at - 1] != '/')
+        return {};
+    const auto it = sums.byName.find(path.substr(at));
+    return it == sums.byName.end() ? std::string_view() : std::string_view(it->second.data(), 64);
 }
 
 void CheckPieces(const std::vector<std::string>& pieces) {
@@ -84,10 +117,9 @@ void CheckPieces(const std::vector<std::string>& pieces) {
     if (!sums)
         return; // a site without checksums installs as before
     const std::string sumsPath = std::string(work) + "/" + sums;
-    std::ifstream in(sumsPath, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!ReadWhole(sumsPath, text))
         SetupFatal("cannot read the checksum file %s", sumsPath.c_str());
-    const std::string text(std::istreambuf_iterator<char>(in), {});
     ChecksumList list = ParseChecksums(text);
     if (list.badLine != 0)
         SetupFatal("line %d of the checksum file %s is no checksum line", list.badLine, sums);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The site's checksum file (sha256sum's format) of the archive's pieces.
@@ -18,5 +19,6 @@ std::string Sha256Of(const std::string& path);
 // beside pkg/ (sha256sum's format, "pkg/..." names).
 inline constexpr const char* SETUP_PACKAGE_SUMS = "pkg.sha256";
 // The SHA-256 of the unpacked package file at path (W/pkg/...) as the site's
-// builder computed it; empty when the site lists none for it.
-std::string PackageSum(const std::string& path);
+// builder computed it; empty when the site lists none for it. The text
+// stays valid while the work area is the same.
+std::string_view PackageSum(std::string_view path);

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -26,11 +27,12 @@
 #include <iterator>
 #include <map>
 #include <pwd.h>
-#include <set>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -40,19 +42,23 @@ namespace {
 // --- Lines ------------------------------------------------------------------
 // A path or link target as one field: blanks, control bytes and backslashes
 // as \ooo (three octal digits), so that a field holds no blank.
-std::string Escape(std::string_view text) {
-    std::string out;
+bool NeedsEscape(char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c <= 0x20 || c == 0x7f || c == '\\';
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
     for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c <= 0x20 || c == 0x7f || c == '\\') {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\%03o", c);
-            out += code;
-        } else {
+        if (!NeedsEscape(ch)) {
             out += ch;
+            continue;
         }
+        const auto c = static_cast<unsigned char>(ch);
+        const char code[] = {'\\', static_cast<char>('0' + (c >> 6)),
+                             static_cast<char>('0' + ((c >> 3) & 7)),
+                             static_cast<char>('0' + (c & 7))};
+        out.append(code, sizeof code);
     }
-    return out;
 }
 
 bool Unescape(std::string_view field, std::string& out) {
@@ -108,7 +114,7 @@ std::string Resolve(const std::string& app, const std::string& path) {
 std::string Relative(const std::string& app, const std::string& path) {
     if (path == app)
         return std::string(kApp);
-    if (path.starts_with(app + "/"))
+    if (path.size() > app.size() && path.starts_with(app) && path[app.size()] == '/')
         return std::string(kApp) + path.substr(app.size());
     return path;
 }
@@ -151,10 +157,10 @@ constexpr std::pair<RecordOrigin, std::string_view> kOrigins[] = {
     {RecordOrigin::Kept, "kept"},
 };
 
-std::string OriginName(RecordOrigin origin) {
+std::string_view OriginName(RecordOrigin origin) {
     for (const auto& [o, name] : kOrigins)
         if (o == origin)
-            return std::string(name);
+            return name;
     return "new";
 }
 
@@ -169,24 +175,37 @@ bool OriginOf(std::string_view name, RecordOrigin& origin) {
 
 // What this installation wrote: by its package list, and by the installer
 // itself (absolute paths).
-std::set<std::string> gWritten, gBase;
+// Never destroyed, as the other notes of a run that hold a path a file: the
+// process ends when the record is written, and freeing thousands of paths
+// then is wasted work.
+std::unordered_set<std::string>& gWritten = *new std::unordered_set<std::string>;
+std::unordered_set<std::string>& gBase = *new std::unordered_set<std::string>;
 
-// Files this installation copied from the package unchanged, with the sum
-// the site lists for them: what the copy was made as (size and time, kept
-// by cp -p) tells whether it is still that content when it is described.
-struct KnownSum {
-    off_t size;
-    timespec mtime;
-    std::string sha256;
-};
-std::map<std::string, KnownSum> gKnownSums;
+// Files this installation copied from the package (cp -p keeps their times),
+// with the sum the site lists for them. A write to a file's content sets its
+// time to the moment of writing: a copy whose time is still earlier than
+// this run's start was written by nobody since the archive made it (nor was
+// its source in the work area), and is still that content when it is
+// described. The start is read from the clock file times come from.
+std::unordered_map<std::string, std::string>& gKnownSums =
+    *new std::unordered_map<std::string, std::string>;
+
+timespec CoarseNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
+}
+const timespec gRunStart = CoarseNow();
+
+bool BeforeRunStart(const timespec& t) {
+    return t.tv_sec < gRunStart.tv_sec ||
+           (t.tv_sec == gRunStart.tv_sec && t.tv_nsec < gRunStart.tv_nsec);
+}
 
 std::string ContentSum(const std::string& path, const struct stat& st) {
     const auto it = gKnownSums.find(path);
-    if (it != gKnownSums.end() && it->second.size == st.st_size &&
-        it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
-        it->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
-        return it->second.sha256;
+    if (it != gKnownSums.end() && BeforeRunStart(st.st_mtim))
+        return it->second;
     return Sha256Of(path);
 }
 
@@ -232,7 +251,7 @@ void AppendPending() {
     if (known && st.st_size == 0)
         text = std::string(kRecordHeader) + "\n";
     for (const RecordEntry& e : gPending)
-        text += FormatRecordEntry(e) + "\n";
+        (text += FormatRecordEntry(e)) += '\n';
     const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     if (!written || fsync(fd) != 0)
         PutLogMsg("%s: cannot write the installation record %s: %s\n", common_036, file.c_str(),
@@ -241,9 +260,37 @@ void AppendPending() {
     gPending.clear();
 }
 
-// The entries below the directory dir, read through one descriptor at a
-// time (a deep tree needs no more), each with what lstat says of it.
-void ReadBelow(const std::string& dir, std::vector<TreeEntry>& entries) {
+// The order of paths, within one directory: a name, or (subtree) the
+// directory's name followed by the "/" that its entries' paths continue with.
+struct Sibling {
+    std::string_view name;
+    bool subtree;
+    std::size_t index;
+};
+
+bool SiblingBefore(const Sibling& a, const Sibling& b) {
+    const std::size_t x = a.name.size(), y = b.name.size();
+    const int c = std::memcmp(a.name.data(), b.name.data(), std::min(x, y));
+    if (c != 0)
+        return c < 0;
+    constexpr unsigned kSlash = '/';
+    const std::size_t at = std::min(x, y);
+    if (x == y) // the same name: the entry itself before its subtree
+        return !a.subtree && b.subtree;
+    // The shorter one ends (before any byte) or goes on with "/".
+    if (x < y)
+        return !a.subtree || kSlash < static_cast<unsigned char>(b.name[at]);
+    return b.subtree && static_cast<unsigned char>(a.name[at]) < kSlash;
+}
+
+// The entries below the directory dir in the order of their paths, read
+// through one descriptor at a time (a deep tree needs no more), each with
+// what lstat says of it; with described false only the type of each is
+// known (from the directory, or lstat where the file system does not say),
+// the rest of st is zero. A directory's entries are put in order among
+// themselves, each subdirectory's entries at the place of its name and "/":
+// the order of their whole paths, without comparing them.
+void ReadBelow(const std::string& dir, std::vector<TreeEntry>& entries, bool described) {
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -252,30 +299,63 @@ void ReadBelow(const std::string& dir, std::vector<TreeEntry>& entries) {
         close(fd);
         return;
     }
-    std::vector<std::string> subdirectories;
+    std::vector<TreeEntry> here;
     while (const dirent* const de = readdir(d)) {
         const std::string_view name = de->d_name;
         if (name == "." || name == "..")
             continue;
-        TreeEntry e{dir + "/" + std::string(name), {}};
-        if (fstatat(fd, de->d_name, &e.st, AT_SYMLINK_NOFOLLOW) != 0)
+        TreeEntry e{dir, {}};
+        e.path.reserve(dir.size() + 1 + name.size());
+        e.path += '/';
+        e.path += name;
+        if (!described && de->d_type != DT_UNKNOWN)
+            e.st.st_mode = DTTOIF(de->d_type);
+        else if (fstatat(fd, de->d_name, &e.st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        if (S_ISDIR(e.st.st_mode))
-            subdirectories.push_back(e.path);
-        entries.push_back(std::move(e));
+        here.push_back(std::move(e));
     }
     closedir(d);
-    for (const std::string& sub : subdirectories)
-        ReadBelow(sub, entries);
+    std::vector<Sibling> order;
+    order.reserve(here.size() + 8);
+    for (std::size_t i = 0; i < here.size(); ++i) {
+        const std::string_view name = std::string_view(here[i].path).substr(dir.size() + 1);
+        order.push_back({name, false, i});
+        if (S_ISDIR(here[i].st.st_mode))
+            order.push_back({name, true, i});
+    }
+    std::sort(order.begin(), order.end(), SiblingBefore);
+    for (const Sibling& s : order) {
+        TreeEntry& e = here[s.index];
+        if (s.subtree)
+            ReadBelow(e.path, entries, described); // after its own entry
+        else if (S_ISDIR(e.st.st_mode))
+            entries.push_back(e); // its path still names its subtree
+        else
+            entries.push_back(std::move(e));
+    }
+}
+
+std::vector<TreeEntry> ReadTreeOf(const std::string& root, bool described) {
+    std::vector<TreeEntry> entries{{root, {}}};
+    if (lstat(root.c_str(), &entries.front().st) != 0) {
+        entries.front().st = {};
+        return entries;
+    }
+    if (S_ISDIR(entries.front().st.st_mode))
+        ReadBelow(root, entries, described);
+    return entries;
 }
 
 // The package's tree at source in the work area, read once: it does not
 // change while the package list runs, and a tree copy asks for it several
 // times (its hard links, the names it writes, their sums, what it takes over).
+// Only the type of each entry below source is read: the copy and the record
+// need no more of the package's files (lstat describes the root).
 const std::vector<TreeEntry>& PackageTreeOf(const std::string& source) {
-    static std::map<std::string, std::vector<TreeEntry>> read;
+    static auto& read = *new std::map<std::string, std::vector<TreeEntry>>; // never destroyed
     const auto it = read.find(source);
-    return it != read.end() ? it->second : read.emplace(source, ReadTree(source)).first->second;
+    return it != read.end() ? it->second
+                            : read.emplace(source, ReadTreeOf(source, false)).first->second;
 }
 
 // --- The readers -------------------------------------------------------------
@@ -319,14 +399,28 @@ std::vector<std::string> Differences(const RecordEntry& want, const RecordEntry&
 } // namespace
 
 std::string FormatRecordEntry(const RecordEntry& e) {
-    char mode[16];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(e.mode & 07777));
-    std::string line = std::string(1, e.type) + " " + mode + " " + Escape(e.owner) + " " +
-                       Escape(e.group) + " " + std::to_string(e.size) + " " +
-                       (e.sha256.empty() ? "-" : e.sha256) + " " + OriginName(e.origin) + " " +
-                       Escape(e.path);
-    if (e.type == 'l')
-        line += " " + Escape(e.target);
+    const auto mode = static_cast<unsigned>(e.mode & 07777);
+    const char head[] = {e.type,
+                         ' ',
+                         static_cast<char>('0' + (mode >> 9)),
+                         static_cast<char>('0' + ((mode >> 6) & 7)),
+                         static_cast<char>('0' + ((mode >> 3) & 7)),
+                         static_cast<char>('0' + (mode & 7)),
+                         ' '};
+    std::string line;
+    line.reserve(112 + e.owner.size() + e.group.size() + e.path.size() + e.target.size());
+    line.append(head, sizeof head);
+    AppendEscaped(line, e.owner);
+    line += ' ';
+    AppendEscaped(line, e.group);
+    line.append(" ").append(std::to_string(e.size)).append(" ");
+    line.append(e.sha256.empty() ? "-" : e.sha256).append(" ").append(OriginName(e.origin));
+    line += ' ';
+    AppendEscaped(line, e.path);
+    if (e.type == 'l') {
+        line += ' ';
+        AppendEscaped(line, e.target);
+    }
     return line;
 }
 
@@ -372,25 +466,28 @@ bool ReadRecord(const std::string& app, std::vector<RecordEntry>& entries) {
 }
 
 std::vector<TreeEntry> ReadTree(const std::string& root) {
-    std::vector<TreeEntry> entries{{root, {}}};
-    if (lstat(root.c_str(), &entries.front().st) != 0) {
-        entries.front().st = {};
-        return entries;
-    }
-    if (!S_ISDIR(entries.front().st.st_mode))
-        return entries;
-    ReadBelow(root, entries);
-    std::sort(entries.begin() + 1, entries.end(),
-              [](const TreeEntry& a, const TreeEntry& b) { return a.path < b.path; });
-    return entries;
+    return ReadTreeOf(root, true);
 }
 
 bool PackageTreeHoldsHardLinks(const std::string& source) {
     const std::vector<TreeEntry>& tree = PackageTreeOf(source);
-    return tree.front().st.st_mode != 0 && S_ISDIR(tree.front().st.st_mode) &&
-           std::any_of(tree.begin() + 1, tree.end(), [](const TreeEntry& e) {
-               return S_ISREG(e.st.st_mode) && e.st.st_nlink > 1;
-           });
+    if (tree.front().st.st_mode == 0 || !S_ISDIR(tree.front().st.st_mode))
+        return false;
+    // Names of one file have one content: when the site lists a sum for
+    // every file of the tree and no two are the same, no file has two names
+    // and no file needs to be asked. Otherwise lstat tells.
+    std::unordered_set<std::string_view> sums;
+    bool distinct = true;
+    for (auto e = tree.begin() + 1; distinct && e != tree.end(); ++e)
+        if (S_ISREG(e->st.st_mode)) {
+            const std::string_view sum = PackageSum(e->path);
+            distinct = !sum.empty() && sums.insert(sum).second;
+        }
+    return !distinct && std::any_of(tree.begin() + 1, tree.end(), [](const TreeEntry& e) {
+        struct stat st;
+        return S_ISREG(e.st.st_mode) && lstat(e.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+               st.st_nlink > 1;
+    });
 }
 
 bool DescribePath(const std::string& path, RecordEntry& e) {
@@ -469,10 +566,9 @@ void NoteCopied(const std::string& source, const std::string& dest) {
     for (const TreeEntry& e : PackageTreeOf(source)) {
         if (!S_ISREG(e.st.st_mode))
             continue;
-        std::string sum = PackageSum(e.path);
+        const std::string_view sum = PackageSum(e.path);
         if (!sum.empty())
-            gKnownSums[e.path == source ? dest : dest + e.path.substr(source.size())] = {
-                e.st.st_size, e.st.st_mtim, std::move(sum)};
+            gKnownSums[e.path == source ? dest : dest + e.path.substr(source.size())] = sum;
     }
 }
 
@@ -488,7 +584,7 @@ std::vector<std::string> gKeptForAdministrator;
 // The entry an earlier installation recorded for path, if any: its record
 // as it stood before this run appended to it.
 const RecordEntry* EarlierEntry(const std::string& path) {
-    static std::map<std::string, RecordEntry> earlier;
+    static auto& earlier = *new std::unordered_map<std::string, RecordEntry>; // never destroyed
     static bool loaded = false;
     if (!loaded && pAppDir) {
         loaded = true;
@@ -667,7 +763,7 @@ int FinishRecord(bool* unchanged) {
                    : known != inside.end() && known->second != RecordOrigin::New
                        ? known->second
                        : RecordOrigin::Data;
-        text += FormatRecordEntry(e) + "\n";
+        (text += FormatRecordEntry(e)) += '\n';
         written.push_back(std::move(e));
     }
     for (const auto& [path, origin] : outside) {
@@ -676,7 +772,7 @@ int FinishRecord(bool* unchanged) {
             continue;
         e.origin = origin;
         e.path = path;
-        text += FormatRecordEntry(e) + "\n";
+        (text += FormatRecordEntry(e)) += '\n';
         written.push_back(std::move(e));
     }
     // What the package's programs wrote changes from run to run.

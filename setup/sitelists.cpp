@@ -76,8 +76,9 @@ std::vector<std::string> DisksPieceNames(std::string_view text) {
 }
 
 int ForEachChecksum(std::string_view text,
-                    const std::function<void(std::string_view name, std::string hex)>& take) {
+                    const std::function<void(std::string_view name, std::string_view hex)>& take) {
     int n = 0;
+    char hex[64];
     while (!text.empty()) {
         const std::string_view line = PopLine(text);
         ++n;
@@ -85,19 +86,19 @@ int ForEachChecksum(std::string_view text,
             continue;
         if (!IsSumLine(line))
             return n;
-        std::string hex(line.substr(0, 64));
-        for (char& c : hex)
-            if (c >= 'A' && c <= 'F')
-                c = static_cast<char>(c - 'A' + 'a');
-        take(line.substr(66), std::move(hex));
+        for (std::size_t i = 0; i < sizeof hex; ++i) {
+            const char c = line[i];
+            hex[i] = c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        take(line.substr(66), std::string_view(hex, sizeof hex));
     }
     return 0;
 }
 
 ChecksumList ParseChecksums(std::string_view text) {
     ChecksumList list;
-    list.badLine = ForEachChecksum(text, [&](std::string_view name, std::string hex) {
-        list.sums[std::string(name)] = std::move(hex);
+    list.badLine = ForEachChecksum(text, [&](std::string_view name, std::string_view hex) {
+        list.sums[std::string(name)] = std::string(hex);
     });
     if (list.badLine != 0)
         list.sums.clear();

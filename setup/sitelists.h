@@ -29,6 +29,7 @@ struct ChecksumList {
 };
 ChecksumList ParseChecksums(std::string_view text);
 // The same line by line: take(name, lower-case hex) for each checksum line
-// up to the first that is none, whose number it returns (0 when all are).
+// up to the first that is none, whose number it returns (0 when all are);
+// hex is valid during the call only.
 int ForEachChecksum(std::string_view text,
-                    const std::function<void(std::string_view name, std::string hex)>& take);
+                    const std::function<void(std::string_view name, std::string_view hex)>& take);

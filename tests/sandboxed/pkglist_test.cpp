@@ -391,21 +391,67 @@ TEST_F(PkgList, HardLinksOfThePackageStayHardLinks) {
     fs::remove_all("/srv/dest");
 }
 
+// Whether a tree holds a file of several names decides how it is copied.
+// The site's sums answer it when they list every file and no two are the
+// same (names of one file have one content); otherwise each file is asked.
+TEST_F(PkgList, ATreesHardLinksAreFoundWithOrWithoutTheSitesSums) {
+    const struct {
+        const char* what;
+        bool linked, copies, allListed, preserved;
+    } cases[] = {
+        {"every file listed, all sums differ", false, false, true, false},
+        {"every file listed, a hard link", true, false, true, true},
+        {"every file listed, two equal copies", false, true, true, false},
+        {"a file not listed, a hard link", true, false, false, true},
+        {"a file not listed, no hard link", false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(kPkg + "/tree");
+        WriteFileText(kPkg + "/tree/gs", "interpreter\n", 0755);
+        fs::create_directories(kPkg + "/tree/sub");
+        if (c.linked)
+            fs::create_hard_link(kPkg + "/tree/gs", kPkg + "/tree/sub/gsc");
+        else
+            WriteFileText(kPkg + "/tree/sub/gsc", c.copies ? "interpreter\n" : "other\n", 0755);
+        WriteFileText(kPkg + "/tree/z", "z\n");
+        std::string sums;
+        for (const char* name : {"gs", "sub/gsc", "z"})
+            if (c.allListed || std::string_view(name) != "z")
+                sums += Sha256Of(kPkg + "/tree/" + name) + "  pkg/tree/" + name + "\n";
+        WriteFileText(kWork + "/pkg.sha256", sums);
+        fs::remove_all(kApp + "/tree");
+        const ChildResult r = Run("dir tree\n");
+        EXPECT_EQ(r.status, kDone) << c.what << Log();
+        EXPECT_EQ(Log(), LoggedCommand(CMD_CP_TREE, (c.preserved ? "--preserve=links " : "") +
+                                                        kPkg + "/tree " + kApp))
+            << c.what;
+    }
+    fs::remove(kWork + "/pkg.sha256");
+    fs::remove_all(kPkg + "/tree");
+}
+
 // The record takes the sums the site lists (pkg.sha256 beside pkg/ in the
-// work area) for the files copied unchanged; a file edited by the list or
-// changed after its copy is hashed as it stands.
+// work area) for the files copied unchanged: files the archive made, older
+// than the run. A file edited by the list, changed after its copy, or
+// written in the work area during the run (late) is hashed as it stands.
 TEST_F(PkgList, FilesCopiedUnchangedAreRecordedWithTheSitesSums) {
     const std::string listed(64, 'a'), treeListed(64, 'c');
     WriteFileText(kWork + "/pkg.sha256", listed + "  pkg/data.txt\n" + std::string(64, 'b') +
                                              "  pkg/conf\n" + treeListed + "  pkg/bin/x\n" +
-                                             std::string(64, 'd') + "  pkg/tool\n");
-    WriteFileText(kPkg + "/pkg.list", "c data.txt\nc conf sed -e s/OLD/NEW/\ndir bin\nc tool\n");
+                                             std::string(64, 'd') + "  pkg/tool\n" +
+                                             std::string(64, 'e') + "  pkg/late\n");
+    WriteFileText(kPkg + "/late", "written during the run\n");
+    WriteFileText(kPkg + "/pkg.list",
+                  "c data.txt\nc conf sed -e s/OLD/NEW/\ndir bin\nc tool\nc late\n");
+    for (const char* name : {"data.txt", "conf", "bin/x", "tool"})
+        fs::last_write_time(kPkg + "/" + name,
+                            fs::file_time_type::clock::now() - std::chrono::hours(1));
     fs::remove_all(kApp);
     fs::create_directories(kApp);
     const ChildResult r = RunInChild([] {
         ProcessPkgList("pkg");
         WriteFileText(kApp + "/tool", "changed after its copy\n", 0755);
-        for (const char* name : {"data.txt", "conf", "bin/x", "tool"}) {
+        for (const char* name : {"data.txt", "conf", "bin/x", "tool", "late"}) {
             RecordEntry e;
             DescribePath(kApp + "/" + name, e);
             std::printf("%s %s\n", name, e.sha256.c_str());
@@ -413,10 +459,11 @@ TEST_F(PkgList, FilesCopiedUnchangedAreRecordedWithTheSitesSums) {
         std::exit(kDone);
     });
     fs::remove(kWork + "/pkg.sha256");
+    fs::remove(kPkg + "/late");
     EXPECT_EQ(r.status, kDone) << r.err;
     const std::string described = "data.txt " + listed + "\nconf " + Sha256Of(kApp + "/conf") +
                                   "\nbin/x " + treeListed + "\ntool " + Sha256Of(kApp + "/tool") +
-                                  "\n";
+                                  "\nlate " + Sha256Of(kApp + "/late") + "\n";
     EXPECT_TRUE(r.out.ends_with("\n" + described) || r.out.ends_with("." + described)) << r.out;
     EXPECT_EQ(ReadFileText(kApp + "/conf"), "path=NEW/a\nname=NEW\nc/d\n");
 }
