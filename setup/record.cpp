@@ -290,31 +290,37 @@ bool SiblingBefore(const Sibling& a, const Sibling& b) {
 // the rest of st is zero. A directory's entries are put in order among
 // themselves, each subdirectory's entries at the place of its name and "/":
 // the order of their whole paths, without comparing them.
-void ReadBelow(const std::string& dir, std::vector<TreeEntry>& entries, bool described) {
+void ReadBelow(const std::string& dir, std::vector<TreeEntry>& entries, bool described,
+               std::vector<char>& buffer) {
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
-    DIR* const d = fdopendir(fd);
-    if (!d) {
-        close(fd);
-        return;
-    }
+    // The names as the kernel hands them out, a bufferful at a time.
     std::vector<TreeEntry> here;
-    while (const dirent* const de = readdir(d)) {
-        const std::string_view name = de->d_name;
-        if (name == "." || name == "..")
+    for (;;) {
+        const ssize_t n = getdents64(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
             continue;
-        TreeEntry e{dir, {}};
-        e.path.reserve(dir.size() + 1 + name.size());
-        e.path += '/';
-        e.path += name;
-        if (!described && de->d_type != DT_UNKNOWN)
-            e.st.st_mode = DTTOIF(de->d_type);
-        else if (fstatat(fd, de->d_name, &e.st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        here.push_back(std::move(e));
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* const de = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            at += de->d_reclen;
+            const std::string_view name = de->d_name;
+            if (name == "." || name == "..")
+                continue;
+            TreeEntry e;
+            e.path.reserve(dir.size() + 1 + name.size());
+            e.path.append(dir).append(1, '/').append(name);
+            e.st = {};
+            if (!described && de->d_type != DT_UNKNOWN)
+                e.st.st_mode = DTTOIF(de->d_type);
+            else if (fstatat(fd, de->d_name, &e.st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            here.push_back(std::move(e));
+        }
     }
-    closedir(d);
+    close(fd);
     std::vector<Sibling> order;
     order.reserve(here.size() + 8);
     for (std::size_t i = 0; i < here.size(); ++i) {
@@ -327,7 +333,7 @@ void ReadBelow(const std::string& dir, std::vector<TreeEntry>& entries, bool des
     for (const Sibling& s : order) {
         TreeEntry& e = here[s.index];
         if (s.subtree)
-            ReadBelow(e.path, entries, described); // after its own entry
+            ReadBelow(e.path, entries, described, buffer); // after its own entry
         else if (S_ISDIR(e.st.st_mode))
             entries.push_back(e); // its path still names its subtree
         else
@@ -341,8 +347,10 @@ std::vector<TreeEntry> ReadTreeOf(const std::string& root, bool described) {
         entries.front().st = {};
         return entries;
     }
-    if (S_ISDIR(entries.front().st.st_mode))
-        ReadBelow(root, entries, described);
+    if (S_ISDIR(entries.front().st.st_mode)) {
+        std::vector<char> buffer(32768); // one for the whole tree, however deep
+        ReadBelow(root, entries, described, buffer);
+    }
     return entries;
 }
 
@@ -749,8 +757,27 @@ int FinishRecord(bool* unchanged) {
         }
         return true;
     };
+    // For the report: entries new to the record, and entries that differ in
+    // what stands there (who made an entry is no change).
+    std::unordered_map<std::string_view, const RecordEntry*> recorded;
+    for (const RecordEntry& e : earlier)
+        if (e.origin != RecordOrigin::Data)
+            recorded.emplace(e.path, &e);
     std::string text = std::string(kRecordHeader) + "\n" + kRecordVersion + SETUP_VERSION + "\n";
-    std::vector<RecordEntry> written; // the entries of text
+    const auto take = [&text, &recorded, &changes](const RecordEntry& e) {
+        const std::string line = FormatRecordEntry(e);
+        (text += line) += '\n';
+        if (e.origin == RecordOrigin::Data)
+            return;
+        const auto it = recorded.find(e.path);
+        if (it == recorded.end()) {
+            ++changes.created;
+            return;
+        }
+        RecordEntry was = *it->second;
+        was.origin = e.origin;
+        changes.changed += FormatRecordEntry(was) != line;
+    };
     for (const TreeEntry& entry : ReadTree(app)) {
         const std::string& p = entry.path;
         RecordEntry e;
@@ -763,8 +790,7 @@ int FinishRecord(bool* unchanged) {
                    : known != inside.end() && known->second != RecordOrigin::New
                        ? known->second
                        : RecordOrigin::Data;
-        (text += FormatRecordEntry(e)) += '\n';
-        written.push_back(std::move(e));
+        take(e);
     }
     for (const auto& [path, origin] : outside) {
         RecordEntry e;
@@ -772,8 +798,7 @@ int FinishRecord(bool* unchanged) {
             continue;
         e.origin = origin;
         e.path = path;
-        (text += FormatRecordEntry(e)) += '\n';
-        written.push_back(std::move(e));
+        take(e);
     }
     // What the package's programs wrote changes from run to run.
     const auto lasting = [](const std::string& record) {
@@ -787,24 +812,6 @@ int FinishRecord(bool* unchanged) {
     };
     if (unchanged) // a first installation is a change whatever it holds
         *unchanged = !earlier.empty() && removed == 0 && lasting(text) == lasting(before);
-    // For the report: entries new to the record, and entries that differ in
-    // what stands there (who made an entry is no change).
-    std::map<std::string, const RecordEntry*> recorded;
-    for (const RecordEntry& e : earlier)
-        if (e.origin != RecordOrigin::Data)
-            recorded.emplace(e.path, &e);
-    for (const RecordEntry& e : written) {
-        if (e.origin == RecordOrigin::Data)
-            continue;
-        const auto it = recorded.find(e.path);
-        if (it == recorded.end()) {
-            ++changes.created;
-            continue;
-        }
-        RecordEntry was = *it->second;
-        was.origin = e.origin;
-        changes.changed += FormatRecordEntry(was) != FormatRecordEntry(e);
-    }
     for (const std::string& kept : gKeptForAdministrator)
         changes.kept.push_back(kept);
     const std::string work = file + ".new";
