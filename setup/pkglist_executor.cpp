@@ -171,6 +171,7 @@ void Apply(const PkgPair& pair, const std::string& file, int line) {
     case PkgAttribute::Name:
         SysCmd(CMD_MV, SYSCMD_FATAL, "%s/%s %s/%s", a, f, a, v);
         NoteWritten(std::string(a) + "/" + pair.value);
+        NoteRenamed(std::string(a) + "/" + f, std::string(a) + "/" + pair.value);
         break;
     case PkgAttribute::Sed:
         EditWithSed(pair.value, file);

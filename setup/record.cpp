@@ -580,6 +580,17 @@ void NoteCopied(const std::string& source, const std::string& dest) {
     }
 }
 
+void NoteRenamed(const std::string& from, const std::string& to) {
+    const auto it = gKnownSums.find(from);
+    if (it == gKnownSums.end()) {
+        gKnownSums.erase(to);
+        return;
+    }
+    std::string sum = std::move(it->second);
+    gKnownSums.erase(it);
+    gKnownSums[to] = std::move(sum);
+}
+
 void NoteBase(const std::string& path) {
     gBase.insert(path);
 }

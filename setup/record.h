@@ -88,6 +88,9 @@ void NoteBase(const std::string& path);
 // tree at source (W/pkg/...): its files are recorded with the sums the site
 // lists for them, as long as they are still what the copy made.
 void NoteCopied(const std::string& source, const std::string& dest);
+// Notes that the file at from was renamed to to: the sum that came with it
+// goes with it (a rename keeps the file's time).
+void NoteRenamed(const std::string& from, const std::string& to);
 
 // Files an earlier installation made that the administrator has changed
 // since (their content differs from the record), among the files a copy of

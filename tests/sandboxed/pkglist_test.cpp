@@ -468,6 +468,32 @@ TEST_F(PkgList, FilesCopiedUnchangedAreRecordedWithTheSitesSums) {
     EXPECT_EQ(ReadFileText(kApp + "/conf"), "path=NEW/a\nname=NEW\nc/d\n");
 }
 
+// A copy renamed by "name" takes its sum along: the name it takes describes
+// the content it holds, not the package's file of that name.
+TEST_F(PkgList, ARenamedCopyIsRecordedWithTheSumOfItsContent) {
+    WriteFileText(kPkg + "/other", "other\n");
+    WriteFileText(kWork + "/pkg.sha256", std::string(64, 'a') + "  pkg/data.txt\n" +
+                                             std::string(64, 'f') + "  pkg/other\n");
+    for (const char* name : {"data.txt", "other"})
+        fs::last_write_time(kPkg + "/" + name,
+                            fs::file_time_type::clock::now() - std::chrono::hours(1));
+    WriteFileText(kPkg + "/pkg.list", "c other\nc data.txt name other\n");
+    fs::remove_all(kApp);
+    fs::create_directories(kApp);
+    const ChildResult r = RunInChild([] {
+        ProcessPkgList("pkg");
+        RecordEntry e;
+        DescribePath(kApp + "/other", e);
+        std::printf("%s\n", e.sha256.c_str());
+        std::exit(kDone);
+    });
+    fs::remove(kWork + "/pkg.sha256");
+    fs::remove(kPkg + "/other");
+    EXPECT_EQ(r.status, kDone) << r.err;
+    EXPECT_EQ(ReadFileText(kApp + "/other"), ReadFileText(kPkg + "/data.txt"));
+    EXPECT_TRUE(r.out.ends_with(std::string(64, 'a') + "\n")) << r.out;
+}
+
 // makedir and symlink place a directory or a link anywhere: a directory
 // that stands already keeps what it is, a link's target stays as written.
 TEST_F(PkgList, MakedirAndSymlinkPlaceDirectoriesAndLinksAnywhere) {
