@@ -48,16 +48,17 @@ bool NeedsEscape(char ch) {
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
-    for (const char ch : text) {
-        if (!NeedsEscape(ch)) {
-            out += ch;
-            continue;
-        }
-        const auto c = static_cast<unsigned char>(ch);
+    while (!text.empty()) {
+        const auto plain = std::find_if(text.begin(), text.end(), NeedsEscape) - text.begin();
+        out.append(text.data(), static_cast<std::size_t>(plain));
+        if (static_cast<std::size_t>(plain) == text.size())
+            return;
+        const auto c = static_cast<unsigned char>(text[static_cast<std::size_t>(plain)]);
         const char code[] = {'\\', static_cast<char>('0' + (c >> 6)),
                              static_cast<char>('0' + ((c >> 3) & 7)),
                              static_cast<char>('0' + (c & 7))};
         out.append(code, sizeof code);
+        text.remove_prefix(static_cast<std::size_t>(plain) + 1);
     }
 }
 
