@@ -23,7 +23,7 @@ done
 pages=()
 while IFS= read -r -d '' f; do
     head -n 1 "$f" | grep -q '^\.TH ' && pages+=("$f")
-done < <(find "$source_dir" \( -name 'build*' -o -name .git \) -prune -o \
+done < <(find "$source_dir" -mindepth 1 \( -name 'build*' -o -name .git \) -prune -o \
     -type f -name '*.[1-9]' -print0 | sort -z)
 for section in 1 3 5 7; do
     printf '%s\n' "${pages[@]}" | grep -q "\.$section\$" || fail "no page of section $section found"
