@@ -11,6 +11,15 @@
 // Files are never changed in place: a changed database is written whole to
 // {name}.xdb_new, which is then moved over {name}.xdb.
 //
+// A database's name: a name that holds a "/" or begins with "." is a path,
+// relative to the current directory unless it begins with "/"; ".xdb" is
+// added when the name holds no "." at all. The database is read from and
+// written to that file, its work file {path}_new beside it; its directory
+// must exist. Any other name is the file {pToolPath}/db/{name}.xdb; the
+// directory {pToolPath}/db is made (0777 less the umask) by the first change
+// when it is missing, the tool directory itself never. A new database file
+// gets 0666 less the umask; a rewritten one keeps its mode, owner and group.
+//
 // Two interfaces: the Dbm... operations work on a plain file by name, opening
 // and scanning it on each call; the DbT.../DbmT... operations keep the whole
 // file as an image in a DbTHandle, reload it when the file changes and write
@@ -46,7 +55,7 @@ struct DbLink {
 // 1 when the record was stored (replacing a record with the same key), else
 // 0. A record whose body (2 + key + NUL + data) exceeds 65527 bytes is
 // refused, and so is a store into a database that exists but cannot be read.
-// A store directory {tool}/db that cannot be made, or a new file that cannot
+// A store directory {tool}/db that cannot be made, or a work file that cannot
 // be written, gives 0 too (reported on standard error, the runner's warning
 // in the run log): no store operation ends the process.
 char DbmPutRecord(const char* name, const char* key, const void* data, int length);
@@ -104,17 +113,17 @@ struct DbTHandle {
     int DbType;     // DBT_NEW, DBT_PLAIN or DBT_TYPED
 };
 
-// A name beginning with "/" is a path (".xdb" appended when it holds no "."),
-// one beginning with "." a path used as it is, any other {tool}/db/{name}.xdb.
-// The handle is returned also when there is no file (DbType DBT_NEW).
+// The handle of the database name (a path or a name under {tool}/db, as
+// above); it is returned also when there is no file (DbType DBT_NEW), null
+// only for a null name or without pool memory.
 DbTHandle* DbTOpen(const char* name, int mode);
 // Loads the file when it is newer than the image.
 void DbTUpDate(DbTHandle* h);
 void DbTClose(DbTHandle* h);
 DbTHandle* DbTSetDbType(DbTHandle* h, int type);
-// Writes the image to {tool}/db/{name}.xdb through {name}.xdb_new; 1 when
-// written, 0 when not (the store directory or the new file could not be made,
-// or the write failed; reported on standard error).
+// Writes the image to the handle's file (the one it reads) through its work
+// file; 1 when written, 0 when not (the store directory or the work file
+// could not be made, or the write failed; reported on standard error).
 char DbmTArchiveDb(DbTHandle* h);
 // 1 when stored (and written, unless DBT_DEFERWRITE). Refuses a key of more
 // than 4096 bytes with its NUL and a record body of more than 65527 bytes.

@@ -28,16 +28,26 @@ struct RecBuf {
 void DbmChainCode(unsigned char* p, int n);
 void DbmChainDecode(unsigned char* p, int n);
 
-// Opens {tool}/db/{name}.{ext} in the stdio mode; null at once when the file
-// does not exist, else after 10 failed tries 1 second apart (each reported
-// with "ERROR: can't open file, %s\n" when report is 1).
+// The files of a store: a name that holds a "/" or begins with "." is a path
+// (".xdb" added when it holds no "."), its work file beside it ({path}_new);
+// any other name is {tool}/db/{name}.xdb with the work file
+// {tool}/db/{name}.xdb_new.
+
+// Opens the store's file (ext "xdb") or work file (ext "xdb_new") in the
+// stdio mode; null at once when the file does not exist or fails to open for
+// a reason other than its replacement (WhileReplaced), else after 10 failed
+// tries 1 second apart (each failure reported with "ERROR: can't open file,
+// %s\n" when report is 1).
 FILE* OpenDataBase(const char* name, const char* ext, const char* mode, char report);
-// Creates {tool}/db (mkdir -p) and an empty {name}.xdb_new in it with mode
-// 666 and opens it "wb"; null with errno on failure (a directory that cannot
-// be made included), reported with common_114.
+// Creates the store's empty work file and opens it "wb": 0666 less the umask
+// for a new store, the store file's mode, owner and group for an existing
+// one. For a store named without a path, {tool}/db is made first when it is
+// missing (mkdir, 0777 less the umask; the tool directory itself never).
+// Null with errno on failure (a directory that cannot be made included),
+// reported with common_114.
 FILE* OpenNewDataBase(const char* name);
-// Moves {name}.{from} over {name}.{to} in {tool}/db (nothing when the source
-// is missing).
+// Moves the store's file of extension from over that of extension to
+// (nothing when the source is missing).
 void RenameDataBase(const char* name, const char* from, const char* to);
 // Codes the body in place and writes the record; 1 when written. The body
 // stays coded.
@@ -59,16 +69,12 @@ extern int Ent2Get;
 
 namespace dbm {
 
-inline constexpr std::size_t kPathSize = 512;
+inline constexpr std::size_t kPathSize = 4096;
 
-// "{tool}/db/{name}.{ext}" into buf; false when there is no tool directory or
-// the name does not fit (the database is then treated as missing).
+// The store's file for ext "xdb", its work file for "xdb_new" (see above);
+// false when a name without a path has no tool directory or the path does
+// not fit (the database is then treated as missing).
 bool DbPath(char* buf, std::size_t size, const char* name, const char* ext);
-
-// The "./db" check of every store operation: "./db" is made (mode 777) when
-// the current directory has no entry of that name. A failure is a warning of
-// the runner (in the run log) and nothing more: the stores lie under {tool}.
-void EnsureLocalDbDir();
 
 // True on a host that stores 32-bit integers with the most significant byte
 // first.

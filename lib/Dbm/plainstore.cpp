@@ -153,7 +153,6 @@ char DbmPutRecord(const char* name, const char* key, const void* data, int lengt
     const int body = dbm::BodySize(keyLen, length);
     if (body == 0)
         return 0;
-    dbm::EnsureLocalDbDir();
     Stream old(OpenDataBase(name, "xdb", "rb", 0));
     // A database that exists but could not be read is not replaced.
     if (!old.get() && DatabaseExists(name, "xdb"))

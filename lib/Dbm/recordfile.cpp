@@ -5,12 +5,11 @@
 #include "utils/pathbuf.h"
 #include "utils/safewrite.h"
 #include <zorvo/MemMgr.h>
-#include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
 
 #include <cerrno>
 #include <cstring>
-#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 char* pToolPath = nullptr;
@@ -22,27 +21,37 @@ constexpr int kOpenTries = 10;
 // The four bytes 01 02 03 04 read as one 32-bit integer tell the byte order.
 char TLBuf[5] = {1, 2, 3, 4, 0};
 
-// The directory of the new file and its name in it: {tool}/db and
-// {name}.xdb_new, with any directory part of the name moved into the
-// directory, so that a store kept in a subdirectory of "db" gets it made too.
-struct NewFilePlace {
-    std::string dir;
-    std::string file;
-};
+// Whether the name of a store is a path: it holds a "/" or begins with ".".
+bool IsPathName(const char* name) {
+    return name[0] == '.' || std::strchr(name, '/') != nullptr;
+}
 
-bool PlaceOfNewFile(const char* name, NewFilePlace& place) {
-    if (!pToolPath || !name || !*name)
+// Makes the directory {tool}/db of the stores named without a path, when it
+// is missing: one mkdir, with 0777 less the umask. The tool directory itself
+// is the using program's: when it is missing, nothing is made and errno says
+// why. True when the directory exists afterwards.
+bool MakeStoreDir() {
+    char dir[dbm::kPathSize];
+    if (!pToolPath || !*pToolPath) {
+        errno = ENOENT;
         return false;
-    const std::string_view n(name);
-    const std::size_t slash = n.rfind('/');
-    place.dir = std::string(pToolPath) + "/db";
-    if (slash != std::string_view::npos) {
-        place.dir += '/';
-        place.dir.append(n.substr(0, slash));
     }
-    place.file = std::string(slash == std::string_view::npos ? n : n.substr(slash + 1));
-    place.file += ".xdb_new";
-    return place.dir.size() + place.file.size() + 1 < dbm::kPathSize;
+    if (!FormatPath(dir, sizeof dir, "%s/db", pToolPath)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    if (mkdir(dir, 0777) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
+    struct stat st;
+    if (stat(dir, &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -50,17 +59,23 @@ bool PlaceOfNewFile(const char* name, NewFilePlace& place) {
 namespace dbm {
 
 bool DbPath(char* buf, std::size_t size, const char* name, const char* ext) {
-    if (!pToolPath || !name || !ext) {
-        if (size > 0)
-            buf[0] = '\0';
+    if (size > 0)
+        buf[0] = '\0';
+    if (!name || !*name || !ext)
         return false;
+    if (IsPathName(name)) {
+        // The store's file is the path, ".xdb" added when the name holds no
+        // "."; its work file lies beside it, the file's name and "_new".
+        const char* const suffix = std::strchr(name, '.') ? "" : ".xdb";
+        if (std::strcmp(ext, "xdb") == 0)
+            return FormatPath(buf, size, "%s%s", name, suffix);
+        if (std::strcmp(ext, "xdb_new") == 0)
+            return FormatPath(buf, size, "%s%s_new", name, suffix);
+        return FormatPath(buf, size, "%s%s.%s", name, suffix, ext);
     }
+    if (!pToolPath)
+        return false;
     return FormatPath(buf, size, "%s/db/%s.%s", pToolPath, name, ext);
-}
-
-void EnsureLocalDbDir() {
-    if (!FindFile(".", "db"))
-        (void)CreateFileMode(SYSCMD_WARN, "./db", nullptr, "777", nullptr, nullptr);
 }
 
 bool WhileReplaced(int err) {
@@ -112,20 +127,18 @@ FILE* OpenDataBase(const char* name, const char* ext, const char* mode, char rep
 }
 
 FILE* OpenNewDataBase(const char* name) {
-    NewFilePlace place;
     char path[dbm::kPathSize];
     char work[dbm::kPathSize];
-    if (!PlaceOfNewFile(name, place) || !dbm::DbPath(path, sizeof path, name, "xdb") ||
+    if (!dbm::DbPath(path, sizeof path, name, "xdb") ||
         !dbm::DbPath(work, sizeof work, name, "xdb_new"))
         return nullptr;
-    // The store's directory is made when missing; when it cannot be, the
-    // change fails (the runner's warning in the log says why).
+    // A store named without a path lies in {tool}/db, made here when
+    // missing; a store given by its path needs its directory to be there.
     FILE* fp = nullptr;
-    if (CreateFileMode(SYSCMD_WARN, place.dir.c_str(), nullptr, nullptr, nullptr, nullptr) == 0) {
-        // A new store is made readable and writable by everybody, as the
-        // stores are shared; a rewritten one keeps its database's mode, owner
-        // and group.
-        fp = safewrite::OpenWork(path, work, "wb", 0666, true);
+    if (IsPathName(name) || MakeStoreDir()) {
+        // A new store gets 0666 less the umask; a rewritten one keeps its
+        // file's mode, owner and group.
+        fp = safewrite::OpenWork(path, work, "wb", 0666, false);
     }
     if (!fp) {
         const int err = errno;

@@ -18,13 +18,9 @@ namespace {
 
 constexpr int kLoadTries = 10;
 
-// The file of a handle's name: a path ("/" first, ".xdb" added when the name
-// holds no "."; or "." first, as it is) or {tool}/db/{name}.xdb.
+// The file of a handle's name (a path, or {tool}/db/{name}.xdb), which it
+// is read from and written to.
 bool HandlePath(const char* name, char* buf, std::size_t size) {
-    if (name[0] == '/')
-        return FormatPath(buf, size, "%s%s", name, std::strchr(name, '.') ? "" : ".xdb");
-    if (name[0] == '.')
-        return FormatPath(buf, size, "%s", name);
     return dbm::DbPath(buf, size, name, "xdb");
 }
 
@@ -162,7 +158,6 @@ char DbmTArchiveDb(DbTHandle* h) {
         return 0;
     if (h->DbType == DBT_TYPED)
         UpdateHeader(h);
-    dbm::EnsureLocalDbDir();
     FILE* const out = OpenNewDataBase(h->pName);
     if (!out)
         return 0;

@@ -61,32 +61,121 @@ TEST_F(Store, PutReplacesAndMovesTheRecordToTheEnd) {
     EXPECT_EQ(Get("p", "k"), "y");
     EXPECT_EQ(DbmGetRecordSize("p", "k"), 1);
     EXPECT_EQ(DbmGetRecordSize("p", "zz"), 0);
-    EXPECT_TRUE(FindFile(".", "db")) << "the store makes ./db";
 }
 
-// A new store is made readable and writable by everybody; a rewrite keeps
-// the store's mode, owner and group, and no work file stays behind. A file
-// planted at the work file's name is replaced, never written through.
-TEST_F(Store, RewritesKeepModeOwnerAndGroup) {
-    const mode_t old = umask(022);
-    ASSERT_EQ(DbmPutRecord("p", "k", "x", 1), 1);
-    umask(old);
-    struct stat st;
-    ASSERT_EQ(stat(Db("p.xdb").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0666u);
+// The store's directory {tool}/db and a new store file are made with the
+// most the umask allows (0777 and 0666), in the tool directory only: never
+// ./db in the current directory, never the tool directory itself.
+TEST_F(Store, NewStoresFollowTheUmaskInTheToolDirectoryOnly) {
+    struct Case {
+        mode_t mask;
+        mode_t dir;
+        mode_t file;
+    };
+    for (const Case c : {Case{022, 0755, 0644}, Case{077, 0700, 0600}, Case{0, 0777, 0666}}) {
+        SCOPED_TRACE(Format("umask %03o", static_cast<unsigned>(c.mask)));
+        const ScratchDir tool;
+        const ScratchDir elsewhere;
+        ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+        static std::string toolPath;
+        toolPath = tool.path();
+        pToolPath = toolPath.data();
+        const mode_t old = umask(c.mask);
+        const char plain = DbmPutRecord("p", "k", "x", 1);
+        DbTHandle* const h = DbTOpen("t", 0);
+        const char typed = DbmTPutRecord(h, "k", "x", 1);
+        DbTClose(h);
+        umask(old);
+        EXPECT_EQ(plain, 1);
+        EXPECT_EQ(typed, 1);
+        struct stat st;
+        ASSERT_EQ(stat((tool / "db").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.dir);
+        for (const char* file : {"db/p.xdb", "db/t.xdb"}) {
+            ASSERT_EQ(stat((tool / file).c_str(), &st), 0) << file;
+            EXPECT_EQ(st.st_mode & 07777, c.file) << file;
+        }
+        EXPECT_NE(access((elsewhere / "db").c_str(), F_OK), 0) << "no ./db";
+        ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    }
 
-    ASSERT_EQ(chmod(Db("p.xdb").c_str(), 0600), 0);
+    // A tool directory that is not there is not made: the store fails.
+    static std::string missing;
+    missing = dir_ / "no-tool";
+    pToolPath = missing.data();
+    const ChildResult r = RunInChild([] {
+        std::printf("%d ", DbmPutRecord("p", "k", "x", 1));
+        std::printf("%d|", DbmTPutRecord(DbTOpen("t", 0), "k", "x", 1));
+    });
+    EXPECT_EQ(r.out, "0 0|");
+    EXPECT_NE(access(missing.c_str(), F_OK), 0);
+    EXPECT_NE(access((dir_ / "db").c_str(), F_OK), 0);
+}
+
+// A name with a "/" is a path: the store is read and written there, its work
+// file beside it and gone afterwards, and nothing is made under the tool
+// directory. ".xdb" is added to a path that holds no ".".
+TEST_F(Store, APathNameIsReadAndWrittenWhereItPoints) {
+    ASSERT_EQ(mkdir("stores", 0777), 0);
+    struct Case {
+        std::string name;
+        std::string file;
+    };
+    const std::string abs = dir_ / "stores/abs.xdb";
+    for (const Case& c : {Case{abs, abs}, Case{"stores/rel", dir_ / "stores/rel.xdb"},
+                          Case{"./stores/dot.xdb", dir_ / "stores/dot.xdb"}}) {
+        SCOPED_TRACE(c.name);
+        DbTHandle* const h = DbTOpen(c.name.c_str(), 0);
+        ASSERT_EQ(DbmTPutRecord(h, "k", "x", 1), 1);
+        ASSERT_EQ(DbmTPutRecord(h, "k", "yz", 2), 1);
+        DbTClose(h);
+        const std::string typed = ReadFileText(c.file);
+        EXPECT_EQ(typed.substr(0, 8), "TXDBAA1\0"s);
+        EXPECT_EQ(typed.substr(16), "\x00\x06\x00\x02\x6b\x00\x03\x7a"s);
+        DbTHandle* const again = DbTOpen(c.name.c_str(), 0);
+        EXPECT_EQ(GetT(again, "k"), "yz");
+        DbTClose(again);
+        EXPECT_NE(access((c.file + "_new").c_str(), F_OK), 0) << "no work file stays";
+
+        // The plain store takes the same name to the same file.
+        const std::string plainName = c.name + "-plain";
+        ASSERT_EQ(DbmPutRecord(plainName.c_str(), "k", "x", 1), 1);
+        EXPECT_EQ(Get(plainName.c_str(), "k"), "x");
+    }
+    EXPECT_EQ(ReadFileText(dir_ / "stores/rel-plain.xdb").size(), 7u) << "one plain record";
+    EXPECT_NE(access((dir_ / "db").c_str(), F_OK), 0) << "nothing under the tool directory";
+
+    // A path whose directory is missing is a failed store; nothing is made.
+    const ChildResult r = RunInChild([] {
+        std::printf("%d ", DbmPutRecord("gone/p", "k", "x", 1));
+        std::printf("%d|", DbmTPutRecord(DbTOpen("gone/t.xdb", 0), "k", "x", 1));
+    });
+    EXPECT_EQ(r.out, "0 0|");
+    EXPECT_EQ(r.err,
+              "ERROR: can't open file, gone/p.xdb_new\nERROR: can't open file, gone/t.xdb_new\n");
+    EXPECT_NE(access((dir_ / "gone").c_str(), F_OK), 0);
+}
+
+// A rewrite keeps the store's mode (whatever the umask), owner and group,
+// and no work file stays behind. A file planted at the work file's name is
+// replaced, never written through.
+TEST_F(Store, RewritesKeepModeOwnerAndGroup) {
+    ASSERT_EQ(DbmPutRecord("p", "k", "x", 1), 1);
+    struct stat st;
+    ASSERT_EQ(chmod(Db("p.xdb").c_str(), 0660), 0);
     if (geteuid() == 0) {
         ASSERT_EQ(chown(Db("p.xdb").c_str(), 65534, 65533), 0);
     }
     const std::string victim = dir_.Write("victim", "keep");
     ASSERT_EQ(symlink(victim.c_str(), Db("p.xdb_new").c_str()), 0);
+    const mode_t old = umask(077);
     ASSERT_EQ(DbmPutRecord("p", "a", "1", 1), 1);
     DbTHandle* const h = DbTOpen("p", 0);
     ASSERT_EQ(DbmTPutRecord(h, "b", "2", 1), 1);
     DbTClose(h);
+    umask(old);
     ASSERT_EQ(stat(Db("p.xdb").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
     if (geteuid() == 0) {
         EXPECT_EQ(st.st_uid, 65534u);
         EXPECT_EQ(st.st_gid, 65533u);
@@ -186,14 +275,14 @@ TEST_F(Store, AStoreDirectoryThatCannotBeMadeIsAFailedStore) {
         std::printf("plain %d|", DbmPutRecord("p", "k", "x", 1));
         DbTHandle* const h = DbTOpen("t", 0);
         std::printf("typed %d|", DbmTPutRecord(h, "k", "x", 1));
-        std::printf("sub %d|", DbmPutRecord("fr_FR/CoreString", "k", "x", 1));
+        std::printf("path %d|", DbmPutRecord((blocked + "/p.xdb").c_str(), "k", "x", 1));
         std::printf("went on");
     });
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "plain 0|typed 0|sub 0|went on");
-    const std::string cannot = "ERROR: can't open file, " + blocked + "/db/";
-    EXPECT_EQ(r.err, cannot + "p.xdb_new\n" + cannot + "t.xdb_new\n" + cannot +
-                         "fr_FR/CoreString.xdb_new\n");
+    EXPECT_EQ(r.out, "plain 0|typed 0|path 0|went on");
+    const std::string cannot = "ERROR: can't open file, " + blocked + "/";
+    EXPECT_EQ(r.err,
+              cannot + "db/p.xdb_new\n" + cannot + "db/t.xdb_new\n" + cannot + "p.xdb_new\n");
     EXPECT_EQ(ReadFileText(blocked), "a file, not a directory\n");
 }
 

@@ -123,14 +123,15 @@ public:
                           .c_str());
             tool_ = opt.toolDir;
             pToolPath = tool_.data();
-            file_ = tool_ + "/db/" + arg + ".xdb";
-            libName_ = arg;
+            file_ = std::filesystem::absolute(tool_ + "/db/" + arg + ".xdb")
+                        .lexically_normal()
+                        .string();
         } else {
             file_ = std::filesystem::absolute(arg).lexically_normal().string();
-            // The library adds ".xdb" to a path without any ".": "/./" keeps
-            // the path as it is.
-            libName_ = file_.find('.') == std::string::npos ? "/." + file_ : file_;
         }
+        // The library takes the file by its path; it adds ".xdb" to a path
+        // without any ".": "/./" keeps the path as it is.
+        libName_ = file_.find('.') == std::string::npos ? "/." + file_ : file_;
         struct stat st;
         exists_ = stat(file_.c_str(), &st) == 0;
         if (exists_ && !S_ISREG(st.st_mode))
