@@ -1,7 +1,9 @@
 // DbmTGetRecord of random existing keys in a typed store of 10,000 records
-// against gdbm_fetch on the same keys and data; prints the ratio of the times
-// (record store / gdbm). The stores are made in a work directory next to the
-// program and removed at the end.
+// against gdbm_fetch on the same keys and data, and the bulk load of 100,000
+// records into a new store (DBT_DEFERWRITE, then one DbmTArchiveDb) against
+// gdbm_store of the same records into a new gdbm file; prints the ratios of
+// the times (record store / gdbm). The stores are made in a work directory
+// next to the program and removed at the end.
 #include <zorvo/Dbm.h>
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>
@@ -24,6 +26,7 @@ namespace {
 
 constexpr int kRecords = 10000;
 constexpr int kLookups = 1 << 16;
+constexpr int kBulkRecords = 100000;
 
 struct Data {
     std::vector<std::string> keys;
@@ -45,6 +48,23 @@ const Data& TheData() {
         }
         for (int i = 0; i < kLookups; ++i)
             d.order.push_back(static_cast<int>(rng() % kRecords));
+        return d;
+    }();
+    return data;
+}
+
+// The records of the bulk load: distinct keys, 8 to 127 letters of data.
+const Data& BulkData() {
+    static const Data data = [] {
+        Data d;
+        std::mt19937 rng(17);
+        for (int i = 0; i < kBulkRecords; ++i) {
+            d.keys.push_back(std::to_string(20 + i % 11) + "_" + std::to_string(100000 + i));
+            std::string text(8 + rng() % 120, ' ');
+            for (char& c : text)
+                c = static_cast<char>('a' + rng() % 26);
+            d.texts.push_back(text);
+        }
         return d;
     }();
     return data;
@@ -124,9 +144,47 @@ void BM_Gdbm(benchmark::State& state) {
     gdbm_close(db);
 }
 
+// A new store of kBulkRecords records: stored into the image, written once.
+void BM_BulkStore(benchmark::State& state) {
+    const Data& d = BulkData();
+    const std::string file = WorkDir() + "/db/bulk.xdb";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(file);
+        state.ResumeTiming();
+        DbTHandle* const h = DbTOpen("bulk", DBT_DEFERWRITE);
+        for (int i = 0; i < kBulkRecords; ++i)
+            DbmTPutRecord(h, d.keys[i].c_str(), d.texts[i].data(),
+                          static_cast<int>(d.texts[i].size()));
+        if (!DbmTArchiveDb(h))
+            state.SkipWithError("cannot write the store");
+        DbTClose(h);
+    }
+}
+
+// The same records into a new gdbm file.
+void BM_BulkGdbm(benchmark::State& state) {
+    const Data& d = BulkData();
+    const std::string path = WorkDir() + "/bulk.gdbm";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(path);
+        state.ResumeTiming();
+        GDBM_FILE w = gdbm_open(path.c_str(), 0, GDBM_NEWDB, 0644, nullptr);
+        for (int i = 0; i < kBulkRecords; ++i) {
+            datum key{const_cast<char*>(d.keys[i].c_str()), static_cast<int>(d.keys[i].size() + 1)};
+            datum val{const_cast<char*>(d.texts[i].data()), static_cast<int>(d.texts[i].size())};
+            gdbm_store(w, key, val, GDBM_REPLACE);
+        }
+        gdbm_close(w);
+    }
+}
+
 BENCHMARK(BM_Store)->Name("get/store");
 BENCHMARK(BM_StoreKeepImage)->Name("get/store_keepimage")->Arg(1000)->Arg(kRecords);
 BENCHMARK(BM_Gdbm)->Name("get/gdbm");
+BENCHMARK(BM_BulkStore)->Name("bulkload/store_deferwrite")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulkGdbm)->Name("bulkload/gdbm")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -143,9 +201,12 @@ int main(int argc, char** argv) {
 
     const std::string keep = "get/store_keepimage/" + std::to_string(kRecords);
     RatioReporter reporter(
-        "ratio DbmTGetRecord time / gdbm_fetch time, " + std::to_string(kRecords) +
-            " records (goal: at most 2)",
-        {{"reload check (mode 0)", "get/store", "get/gdbm"}, {"DBT_KEEPIMAGE", keep, "get/gdbm"}});
+        "ratio record store time / gdbm time (goal: at most 2): DbmTGetRecord / gdbm_fetch, " +
+            std::to_string(kRecords) + " records; bulk load of " + std::to_string(kBulkRecords) +
+            " records, DbmTPutRecord with DBT_DEFERWRITE and DbmTArchiveDb / gdbm_store",
+        {{"get, reload check (mode 0)", "get/store", "get/gdbm"},
+         {"get, DBT_KEEPIMAGE", keep, "get/gdbm"},
+         {"bulk load, DBT_DEFERWRITE", "bulkload/store_deferwrite", "bulkload/gdbm"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -1,5 +1,8 @@
-// The pool against glibc malloc/free on three workloads, in one run; prints
-// the ratio pool time / malloc time of each.
+// The pool against glibc malloc/free and against calloc/free on three
+// workloads, in one run; prints the ratio pool time / malloc time and pool
+// time / calloc time of each. calloc is the like-for-like baseline: the pool
+// hands out zero-filled areas of at least n + 1 bytes, and so does calloc
+// here.
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>
 
@@ -10,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -23,6 +27,11 @@ struct Pool {
 };
 struct Malloc {
     static void* Get(int n) { return std::malloc(static_cast<size_t>(n)); }
+    static void Put(void* p) { std::free(p); }
+};
+
+struct Calloc {
+    static void* Get(int n) { return std::calloc(1, static_cast<size_t>(n) + 1); }
     static void Put(void* p) { std::free(p); }
 };
 
@@ -111,23 +120,51 @@ void BM_Strings_Malloc(benchmark::State& state) {
     }
 }
 
+// A saved string as SaveStr makes it: formatted, then copied into a
+// zero-filled area of its length + 1.
+void BM_Strings_Calloc(benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) {
+        char buf[64];
+        const int n = std::snprintf(buf, sizeof buf, "%s/%d", "queue", ++i);
+        char* const s = static_cast<char*>(std::calloc(1, static_cast<size_t>(n) + 1));
+        if (!s) {
+            state.SkipWithError("calloc failed");
+            break;
+        }
+        std::memcpy(s, buf, static_cast<size_t>(n));
+        benchmark::DoNotOptimize(s);
+        std::free(s);
+    }
+}
+
 BENCHMARK_TEMPLATE(BM_Churn, Pool)->Name("churn/pool")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Churn, Malloc)->Name("churn/malloc")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Churn, Calloc)->Name("churn/calloc")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ManyBlocks, Pool)->Name("many_blocks/pool")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ManyBlocks, Malloc)
     ->Name("many_blocks/malloc")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ManyBlocks, Calloc)
+    ->Name("many_blocks/calloc")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Strings_Pool)->Name("strings/pool");
 BENCHMARK(BM_Strings_Malloc)->Name("strings/malloc");
+BENCHMARK(BM_Strings_Calloc)->Name("strings/calloc");
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter("ratio pool time / malloc time (goal: at most 2)",
-                           {{"churn", "churn/pool", "churn/malloc"},
-                            {"many_blocks", "many_blocks/pool", "many_blocks/malloc"},
-                            {"strings", "strings/pool", "strings/malloc"}});
+    RatioReporter reporter(
+        "ratio pool time / baseline time (goals: at most 2 against malloc, at most 1.5 "
+        "against calloc)",
+        {{"churn / malloc", "churn/pool", "churn/malloc"},
+         {"churn / calloc", "churn/pool", "churn/calloc"},
+         {"many_blocks / malloc", "many_blocks/pool", "many_blocks/malloc"},
+         {"many_blocks / calloc", "many_blocks/pool", "many_blocks/calloc"},
+         {"strings / malloc", "strings/pool", "strings/malloc"},
+         {"strings / calloc", "strings/pool", "strings/calloc"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
