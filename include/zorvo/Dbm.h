@@ -31,6 +31,10 @@
 #include <cstdint>
 #include <cstdio>
 
+// The library exports the names declared here, and only those (it is built
+// with hidden visibility).
+#pragma GCC visibility push(default)
+
 // The tool directory under which "db" lies; set by the using program.
 extern char* pToolPath;
 
@@ -149,3 +153,5 @@ void UpdateHeader(DbTHandle* h);
 // moves on by n.
 void DbmTPutData(DbTHandle* h, const void* src, int n);
 void DbmTGetData(DbTHandle* h, void* dst, int n);
+
+#pragma GCC visibility pop

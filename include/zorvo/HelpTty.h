@@ -20,6 +20,10 @@
 
 #include <zorvo/TextMenu.h>
 
+// The library exports the names declared here, and only those (it is built
+// with hidden visibility).
+#pragma GCC visibility push(default)
+
 // The help file of the program's menus: its path, its text in memory (null to
 // read the file) and a title (help is shown only when it is set). Set by the
 // program that uses the library.
@@ -53,3 +57,5 @@ void TtyHelpBuildMenuItems();
 int TtyHelpGotoLink(TextMenu* menu, TextMenuItem* item);
 int TtyHelpContents(TextMenu* menu, TextMenuItem* item);
 int TtyHelpBack(TextMenu* menu, TextMenuItem* item);
+
+#pragma GCC visibility pop

@@ -11,6 +11,10 @@
 
 #include <cstdint>
 
+// The library exports the names declared here, and only those (it is built
+// with hidden visibility).
+#pragma GCC visibility push(default)
+
 struct ListLink {
     ListLink* pPrev;       // null at the front
     ListLink* pNext;       // null at the end
@@ -68,3 +72,5 @@ void ListDump(List* list);
 // continued with any other value; null at the end.
 void* ListWalk(List* list, int cont);
 void* ListWalkBackward(List* list, int cont);
+
+#pragma GCC visibility pop

@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+// The library exports the names declared here, and only those (it is built
+// with hidden visibility).
+#pragma GCC visibility push(default)
+
 inline constexpr int MEM_NODE_SIZE = 32;
 inline constexpr int MEM_BLOCK_NODES = 2048;
 inline constexpr int MEM_BLOCK_SIZE = MEM_NODE_SIZE * MEM_BLOCK_NODES; // 65536
@@ -36,3 +40,5 @@ void* GetMem(int n);
 void PutMem(void* p);
 void* AdjustMem(void* p, int n);
 void DumpMem();
+
+#pragma GCC visibility pop

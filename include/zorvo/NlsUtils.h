@@ -35,6 +35,10 @@
 
 #include <cstdio>
 
+// The library exports the names declared here, and only those (it is built
+// with hidden visibility).
+#pragma GCC visibility push(default)
+
 // The tool directory under which "db" and "trans.conf" lie; set by the using
 // program (defined by the record store). While it is null the current
 // directory stands for it.
@@ -139,3 +143,5 @@ char* FindRedirect(char* text);
 // FindRedirect left it. Null, text unchanged, when text holds no redirection
 // or its target has NLS_REDIRECT_SIZE characters or more.
 char* CheckForRedirect(char* text);
+
+#pragma GCC visibility pop

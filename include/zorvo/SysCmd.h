@@ -14,6 +14,10 @@
 // is this header's own and undefined at its end.
 #define ZORVO_PRINTF_(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
 
+// The library exports the names declared here, and only those (it is built
+// with hidden visibility).
+#pragma GCC visibility push(default)
+
 // Modes of SysCmd.
 inline constexpr int SYSCMD_QUIET = 0; // output to /dev/null, no report
 inline constexpr int SYSCMD_WARN = 1;  // logged; a failure is a warning line in the log
@@ -237,5 +241,7 @@ char* GetUserName();
 int SniffLprng();
 int SniffCUPS();
 void SysGetSubnetMask(void* a, void* b, void* c);
+
+#pragma GCC visibility pop
 
 #undef ZORVO_PRINTF_

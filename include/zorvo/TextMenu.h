@@ -21,6 +21,10 @@
 // is this header's own and undefined at its end.
 #define ZORVO_PRINTF_(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
 
+// The library exports the names declared here, and only those (it is built
+// with hidden visibility).
+#pragma GCC visibility push(default)
+
 // The framework's exit flag: 0 at load. While it is set, every running menu
 // returns to its caller (the installer sets it when the user may not install).
 extern char flExitTextMenu;
@@ -353,5 +357,7 @@ void LoadMenu(TextMenu* menu);
 // and group; a new one gets 0666 less the umask). 1 when stored; else 0
 // after a message on standard error.
 int StoreMenuFile(TextMenu* menu, const char* path);
+
+#pragma GCC visibility pop
 
 #undef ZORVO_PRINTF_

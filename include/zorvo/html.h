@@ -17,6 +17,10 @@
 
 #include <cstdint>
 
+// The library exports the names declared here, and only those (it is built
+// with hidden visibility).
+#pragma GCC visibility push(default)
+
 // One parsed help file.
 struct HtmlFile {
     char* pName;    // the path as given, without "file://" and "#target"
@@ -158,3 +162,5 @@ void ProcessLink(HtmlLink* link);
 int HtmlSetHistory(int mode);
 // Follows the link of the current page whose text covers offset pos.
 void HtmlProcessLink(int pos);
+
+#pragma GCC visibility pop

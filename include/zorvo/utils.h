@@ -15,6 +15,10 @@
 // is this header's own and undefined at its end.
 #define ZORVO_PRINTF_(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
 
+// The library exports the names declared here, and only those (it is built
+// with hidden visibility).
+#pragma GCC visibility push(default)
+
 // ---------------------------------------------------------------------------
 // Fixed messages of the library.
 extern const char common_007[]; // "ERROR: couldn't open %s\n"
@@ -251,5 +255,7 @@ int FileSearchInsert(const char* path, const char* ext, const char* text, const 
 int FileDelLine(const char* path, const char* ext, int skip, const char* text);
 int FileDelLinePair(const char* path, const char* ext, int skip, const char* start,
                     const char* end);
+
+#pragma GCC visibility pop
 
 #undef ZORVO_PRINTF_

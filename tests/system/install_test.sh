@@ -152,6 +152,12 @@ if [ "${ZORVO_SANITIZE:-OFF}" != ON ]; then
         fail "no shared libzorvo installed"
     check "xdb of the shared build, run from its prefix" "usage: xdb [-t DIR] [-p] [-r] COMMAND STORE [ARGUMENTS]" \
         "$(env -i "$shared/bin/xdb" --help 2>&1 | head -n 1)"
+    # menudemo uses the public interface only: it links the shared library.
+    soname=$(readelf -d "$shared/$libdir"/libzorvo.so | sed -n 's/.*soname: \[\(.*\)\]/\1/p')
+    check "menudemo needs the shared library" "$soname" \
+        "$(readelf -d "$shared/bin/menudemo" | sed -n 's/.*Shared library: \[\(libzorvo[^]]*\)\]/\1/p')"
+    check "menudemo of the shared build, run from its prefix" "usage: menudemo [-l FILE | -n FILE]" \
+        "$(env -i "$shared/bin/menudemo" --help 2>&1 | head -n 1)"
 
     export PKG_CONFIG_PATH=$shared/$libdir/pkgconfig
     mkdir -p "$scratch/pc-shared"
