@@ -206,6 +206,8 @@ const char* const NLS_ENGLISH[NLS_SETUP_TEXTS] = {
     "  --wait, --no-wait     answer the question about running programs of the\n"
     "                        package: wait for them to end, or stop\n"
     "  --report FILE         write what came of the run to FILE, as JSON\n"
+    "  --dry-run             show what the run would create, change and remove,\n"
+    "                        changing nothing\n"
     "The answers to questions are read from standard input. Exit status: 0 installed\n"
     "or nothing installed for a reason shown, 1 a command failed, 2 no work area.\n"
     "See setup(1) and pkg.list(5).\n",
@@ -240,4 +242,11 @@ const char* const NLS_ENGLISH[NLS_SETUP_TEXTS] = {
     "Installed in %s again: the same package, nothing changed; %d warning(s) in the run log %s\n",
     // 96
     "Kept %s: changed since it was installed. The new version is %s\n",
+    // 97
+    "Dry run: the run above took place in a private copy of this host\'s files, gone now with "
+    "its run log; nothing here changed. It would create %d, change %d and remove %d "
+    "entries:\n",
+    // 98
+    "%s: the dry run needs a private copy of this host\'s files, which could not be made (%s: "
+    "%s): nothing was done\n",
 };

@@ -215,6 +215,8 @@ const char* const NLS_FRENCH[NLS_SETUP_TEXTS] = {
     "  --wait, --no-wait    r\xe9pond \xe0 la question des programmes du paquet en cours :\n"
     "                       attendre leur fin, ou s\'arr\xeater\n"
     "  --report FICHIER     \xe9" "crit l\'issue de l\'ex\xe9" "cution dans FICHIER, en JSON\n"
+    "  --dry-run            montre ce que l\'ex\xe9" "cution cr\xe9" "erait, changerait et\n"
+    "                       supprimerait, sans rien changer\n"
     "Les r\xe9ponses aux questions sont lues sur l\'entr\xe9" "e standard. Code de sortie : 0 install\xe9\n"
     "ou rien d\'install\xe9 pour une raison affich\xe9" "e, 1 une commande a \xe9" "chou\xe9, 2 pas de zone de travail.\n"
     "Voir setup(1) et pkg.list(5).\n",
@@ -248,5 +250,12 @@ const char* const NLS_FRENCH[NLS_SETUP_TEXTS] = {
     "Install\xe9 \xe0 nouveau dans %s : le m\xeame paquet, rien n\'a chang\xe9 ; %d avertissement(s) dans le journal %s\n",
     // 96
     "%s est gard\xe9 : modifi\xe9 depuis son installation. La nouvelle version est %s\n",
+    // 97
+    "Essai : l\'ex\xe9" "cution ci-dessus a eu lieu dans une copie priv\xe9" "e des fichiers de "
+    "ce syst\xe8me, disparue avec son journal ; rien n\'a chang\xe9 ici. Elle cr\xe9" "erait %d, "
+    "changerait %d et supprimerait %d entr\xe9" "es :\n",
+    // 98
+    "%s : l\'essai demande une copie priv\xe9" "e des fichiers de ce syst\xe8me, qui n\'a pas pu "
+    "\xea" "tre faite (%s : %s) : rien n\'a \xe9" "t\xe9 fait\n",
 };
 // clang-format on

@@ -218,6 +218,8 @@ const char* const NLS_GERMAN[NLS_SETUP_TEXTS] = {
     "  --wait, --no-wait   beantwortet die Frage nach laufenden Programmen des Pakets:\n"
     "                      auf ihr Ende warten oder abbrechen\n"
     "  --report DATEI      schreibt das Ergebnis des Laufs als JSON in DATEI\n"
+    "  --dry-run           zeigt, was der Lauf anlegen, \xe4ndern und entfernen w\xfcrde,\n"
+    "                      ohne etwas zu \xe4ndern\n"
     "Die Antworten auf Fragen kommen von der Standardeingabe. Exit-Status: 0 installiert\n"
     "oder aus einem genannten Grund nichts installiert, 1 ein Befehl schlug fehl, 2 kein Arbeitsbereich.\n"
     "Siehe setup(1) und pkg.list(5).\n",
@@ -251,5 +253,12 @@ const char* const NLS_GERMAN[NLS_SETUP_TEXTS] = {
     "Erneut in %s installiert: dasselbe Paket, nichts hat sich ge\xe4ndert; %d Warnung(en) im Protokoll %s\n",
     // 96
     "%s bleibt: seit der Installation ge\xe4ndert. Die neue Version ist %s\n",
+    // 97
+    "Probelauf: der Lauf oben fand in einer privaten Kopie der Dateien dieses Systems statt, "
+    "die mit ihrem Protokoll verschwunden ist; hier hat sich nichts ge\xe4ndert. Er w\xfcrde %d "
+    "Eintr\xe4ge anlegen, %d \xe4ndern und %d entfernen:\n",
+    // 98
+    "%s: der Probelauf braucht eine private Kopie der Dateien dieses Systems, die sich nicht "
+    "anlegen lie\xdf (%s: %s): nichts wurde getan\n",
 };
 // clang-format on

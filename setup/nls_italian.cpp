@@ -213,6 +213,8 @@ const char* const NLS_ITALIAN[NLS_SETUP_TEXTS] = {
     "  --wait, --no-wait             risponde alla domanda sui programmi del pacchetto in\n"
     "                                esecuzione: attendere la fine, o fermarsi\n"
     "  --report FILE                 scrive l\'esito dell\'esecuzione in FILE, in JSON\n"
+    "  --dry-run                     mostra cosa l\'esecuzione creerebbe, cambierebbe e\n"
+    "                                rimuoverebbe, senza cambiare nulla\n"
     "Le risposte alle domande si leggono dallo standard input. Stato di uscita: 0 installato\n"
     "o nulla installato per un motivo indicato, 1 un comando \xe8 fallito, 2 nessuna area di lavoro.\n"
     "Vedere setup(1) e pkg.list(5).\n",
@@ -246,5 +248,12 @@ const char* const NLS_ITALIAN[NLS_SETUP_TEXTS] = {
     "Installato di nuovo in %s: lo stesso pacchetto, nulla \xe8 cambiato; %d avviso/i nel registro %s\n",
     // 96
     "Conservato %s: modificato dopo l\'installazione. La nuova versione \xe8 %s\n",
+    // 97
+    "Prova: l\'esecuzione qui sopra \xe8 avvenuta in una copia privata dei file di questo "
+    "sistema, ora sparita con il suo registro; qui non \xe8 cambiato nulla. Creerebbe %d, "
+    "cambierebbe %d e rimuoverebbe %d voci:\n",
+    // 98
+    "%s: la prova richiede una copia privata dei file di questo sistema, che non \xe8 stato "
+    "possibile fare (%s: %s): non \xe8 stato fatto nulla\n",
 };
 // clang-format on

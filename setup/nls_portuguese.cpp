@@ -218,6 +218,8 @@ const char* const NLS_PORTUGUESE[NLS_SETUP_TEXTS] = {
     "  --wait, --no-wait        responde \xe0 pergunta sobre programas do pacote em\n"
     "                           execu\xe7\xe3o: esperar que terminem, ou parar\n"
     "  --report ARQUIVO         grava o resultado da execu\xe7\xe3o em ARQUIVO, em JSON\n"
+    "  --dry-run                mostra o que a execu\xe7\xe3o criaria, alteraria e\n"
+    "                           removeria, sem alterar nada\n"
     "As respostas \xe0s perguntas s\xe3o lidas da entrada padr\xe3o. Status de sa\xed" "da: 0 instalado\n"
     "ou nada instalado por um motivo mostrado, 1 um comando falhou, 2 sem \xe1rea de trabalho.\n"
     "Veja setup(1) e pkg.list(5).\n",
@@ -251,5 +253,12 @@ const char* const NLS_PORTUGUESE[NLS_SETUP_TEXTS] = {
     "Instalado de novo em %s: o mesmo pacote, nada mudou; %d aviso(s) no registro %s\n",
     // 96
     "%s foi mantido: alterado desde a instala\xe7\xe3o. A nova vers\xe3o \xe9 %s\n",
+    // 97
+    "Execu\xe7\xe3o de teste: o que se viu acima ocorreu numa c\xf3pia privada dos arquivos "
+    "deste sistema, j\xe1 desaparecida com o seu registro; nada mudou aqui. Criaria %d, "
+    "alteraria %d e removeria %d entradas:\n",
+    // 98
+    "%s: a execu\xe7\xe3o de teste precisa de uma c\xf3pia privada dos arquivos deste sistema, "
+    "que n\xe3o p\xf4" "de ser feita (%s: %s): nada foi feito\n",
 };
 // clang-format on

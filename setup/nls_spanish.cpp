@@ -213,6 +213,8 @@ const char* const NLS_SPANISH[NLS_SETUP_TEXTS] = {
     "  --wait, --no-wait        responde a la pregunta sobre programas del paquete en\n"
     "                           ejecuci\xf3n: esperar a que terminen, o parar\n"
     "  --report FICHERO         escribe el resultado de la ejecuci\xf3n en FICHERO, en JSON\n"
+    "  --dry-run                muestra lo que la ejecuci\xf3n crear\xed" "a, cambiar\xed" "a y\n"
+    "                           eliminar\xed" "a, sin cambiar nada\n"
     "Las respuestas se leen de la entrada est\xe1ndar. Estado de salida: 0 instalado\n"
     "o nada instalado por un motivo indicado, 1 fall\xf3 una orden, 2 sin \xe1rea de trabajo.\n"
     "Vea setup(1) y pkg.list(5).\n",
@@ -246,5 +248,12 @@ const char* const NLS_SPANISH[NLS_SETUP_TEXTS] = {
     "Instalado de nuevo en %s: el mismo paquete, nada cambi\xf3; %d aviso(s) en el registro %s\n",
     // 96
     "Se conserva %s: modificado desde su instalaci\xf3n. La versi\xf3n nueva es %s\n",
+    // 97
+    "Ejecuci\xf3n de prueba: lo anterior ocurri\xf3 en una copia privada de los ficheros de "
+    "este sistema, ya desaparecida con su registro; aqu\xed no cambi\xf3 nada. Crear\xed" "a %d, "
+    "cambiar\xed" "a %d y eliminar\xed" "a %d entradas:\n",
+    // 98
+    "%s: la ejecuci\xf3n de prueba necesita una copia privada de los ficheros de este sistema, "
+    "que no se pudo hacer (%s: %s): no se hizo nada\n",
 };
 // clang-format on

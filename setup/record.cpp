@@ -700,6 +700,7 @@ int RemoveLeftovers(const std::string& app, const std::vector<RecordEntry>& earl
         if (done == 0) {
             PutLogMsg("removed %s: the package no longer installs it\n", path.c_str());
             ++removed;
+            ChangesOfTheRun().removedPaths.push_back(path);
         }
     }
     return removed;
@@ -776,7 +777,7 @@ int FinishRecord(bool* unchanged) {
         if (e.origin != RecordOrigin::Data)
             recorded.emplace(e.path, &e);
     std::string text = std::string(kRecordHeader) + "\n" + kRecordVersion + SETUP_VERSION + "\n";
-    const auto take = [&text, &recorded, &changes](const RecordEntry& e) {
+    const auto take = [&text, &recorded, &changes, &app](const RecordEntry& e) {
         const std::string line = FormatRecordEntry(e);
         (text += line) += '\n';
         if (e.origin == RecordOrigin::Data)
@@ -784,11 +785,15 @@ int FinishRecord(bool* unchanged) {
         const auto it = recorded.find(e.path);
         if (it == recorded.end()) {
             ++changes.created;
+            changes.createdPaths.push_back(Resolve(app, e.path));
             return;
         }
         RecordEntry was = *it->second;
         was.origin = e.origin;
-        changes.changed += FormatRecordEntry(was) != line;
+        if (FormatRecordEntry(was) != line) {
+            ++changes.changed;
+            changes.changedPaths.push_back(Resolve(app, e.path));
+        }
     };
     for (const TreeEntry& entry : ReadTree(app)) {
         const std::string& p = entry.path;
@@ -947,6 +952,7 @@ int UninstallInstallation(const char* target) {
         }
         PutLogMsg("removed %s\n", path.c_str());
         ++removed;
+        changes.removedPaths.push_back(path);
     }
     if (StandsThere(RecordFile(app)) && unlink(RecordFile(app).c_str()) == 0)
         rmdir(app.c_str());

@@ -1,7 +1,10 @@
 // The report of a run (--report FILE): one JSON object written through the
 // library's safe replacement, so that a reader never sees half of it.
 #include "report.h"
+#include "dryrun.h"
 #include "globals.h"
+#include "messages.h"
+#include "utils/console.h"
 #include "utils/safewrite.h"
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
@@ -17,6 +20,7 @@ namespace {
 
 std::string gReportFile;
 RunChanges gChanges;
+bool gPlanMade = false; // a dry run's report was written: PrintPlan shows it
 
 // The length of the UTF-8 sequence at text[i], or 0 when it is none.
 std::size_t Utf8Length(std::string_view text, std::size_t i) {
@@ -98,9 +102,16 @@ std::string JsonString(std::string_view text) {
     return out + "\"";
 }
 
-void WriteReport(const char* outcome, int status, const std::string& target) {
-    if (gReportFile.empty())
-        return;
+namespace {
+
+// The dry run's keys behind the others: the flag and the plan.
+std::string PlanKeys(const RunChanges& c) {
+    return ",\n  \"dry_run\": true,\n  \"plan\": {\"create\": " + JsonArray(c.createdPaths) +
+           ", \"change\": " + JsonArray(c.changedPaths) +
+           ", \"remove\": " + JsonArray(c.removedPaths) + "}";
+}
+
+std::string ReportText(const char* outcome, int status, const std::string& target) {
     const SysCmdRun& run = *GetSysCmdRun();
     const RunChanges& c = gChanges;
     const bool installs = std::strcmp(outcome, "installed") == 0 ||
@@ -110,21 +121,78 @@ void WriteReport(const char* outcome, int status, const std::string& target) {
     const std::string after = installs                               ? JsonString(SETUP_VERSION)
                               : std::strcmp(outcome, "removed") == 0 ? "null"
                                                                      : before;
-    const std::string text =
-        "{\n  \"outcome\": " + JsonString(outcome) + ",\n  \"status\": " + std::to_string(status) +
-        ",\n  \"version_before\": " + before + ",\n  \"version_after\": " + after +
-        ",\n  \"target\": " + (target.empty() ? "null" : JsonString(target)) +
-        ",\n  \"created\": " + std::to_string(c.created) +
-        ",\n  \"changed\": " + std::to_string(c.changed) +
-        ",\n  \"removed\": " + std::to_string(c.removed) + ",\n  \"kept\": " + JsonArray(c.kept) +
-        ",\n  \"warnings\": " + JsonArray(WarningLines()) +
-        ",\n  \"failed_command\": " + JsonOrNull(run.pFailedCommand) +
-        ",\n  \"failure\": " + JsonOrNull(run.pFailure) +
-        ",\n  \"run_log\": " + JsonString(RunLogPath()) + "\n}\n";
+    const bool dry = IsDryRun();
+    return "{\n  \"outcome\": " + JsonString(outcome) + ",\n  \"status\": " +
+           std::to_string(status) + ",\n  \"version_before\": " + before +
+           ",\n  \"version_after\": " + after +
+           ",\n  \"target\": " + (target.empty() ? "null" : JsonString(target)) +
+           ",\n  \"created\": " + std::to_string(c.created) +
+           ",\n  \"changed\": " + std::to_string(c.changed) +
+           ",\n  \"removed\": " + std::to_string(c.removed) + ",\n  \"kept\": " +
+           JsonArray(c.kept) + ",\n  \"warnings\": " + JsonArray(WarningLines()) +
+           ",\n  \"failed_command\": " + JsonOrNull(run.pFailedCommand) +
+           ",\n  \"failure\": " + JsonOrNull(run.pFailure) +
+           ",\n  \"run_log\": " + (dry ? "null" : JsonString(RunLogPath())) +
+           (dry ? PlanKeys(c) : "") + "\n}\n";
+}
+
+// The whole text to the descriptor; false with errno set when it failed.
+bool WriteAll(int fd, const std::string& text) {
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+void WriteReport(const char* outcome, int status, const std::string& target) {
+    if (IsDryRun()) {
+        gPlanMade = true;
+        const int fd = DryRunReportDescriptor();
+        if (!WriteAll(fd, ReportText(outcome, status, target)))
+            std::fprintf(stderr, "%s: cannot pass the report on: %s\n",
+                         my_name ? my_name : "setup", std::strerror(errno));
+        close(fd);
+        return;
+    }
+    if (gReportFile.empty())
+        return;
+    const std::string text = ReportText(outcome, status, target);
     const std::string work = gReportFile + ".zv-work";
     if (!safewrite::Replace(gReportFile.c_str(), work.c_str(), text, 0644, true)) {
         const int err = errno;
         std::fprintf(stderr, "%s: cannot write the report %s: %s\n", my_name ? my_name : "setup",
                      gReportFile.c_str(), std::strerror(err));
     }
+}
+
+std::string DryRunRefusalReport() {
+    const RunChanges none;
+    return "{\n  \"outcome\": \"refused\",\n  \"status\": 1,\n  \"version_before\": null,\n"
+           "  \"version_after\": null,\n  \"target\": null,\n  \"created\": 0,\n"
+           "  \"changed\": 0,\n  \"removed\": 0,\n  \"kept\": [],\n  \"warnings\": [],\n"
+           "  \"failed_command\": null,\n  \"failure\": null,\n  \"run_log\": null" +
+           PlanKeys(none) + "\n}\n";
+}
+
+void PrintPlan() {
+    if (!gPlanMade)
+        return;
+    std::fflush(stdout);
+    if (console::LastByte() != '\n')
+        console::Write(stdout, "\n");
+    const RunChanges& c = gChanges;
+    SetupSay(SETUP_TEXT_DRY_RUN_PLAN, static_cast<int>(c.createdPaths.size()),
+             static_cast<int>(c.changedPaths.size()), static_cast<int>(c.removedPaths.size()));
+    for (const auto& [mark, paths] : {std::pair{"+", &c.createdPaths}, std::pair{"~", &c.changedPaths},
+                                      std::pair{"-", &c.removedPaths}})
+        for (const std::string& p : *paths)
+            console::Printf(stdout, "  %s %s\n", mark, p.c_str());
+    std::fflush(stdout);
 }

@@ -23,6 +23,8 @@ struct RunChanges {
     int changed = 0;               // entries that are there in both, but differ
     int removed = 0;               // entries removed
     std::vector<std::string> kept; // files kept for the administrator (NAME.new or NAME.save)
+    // The entries counted above, by path (what a dry run shows as its plan).
+    std::vector<std::string> createdPaths, changedPaths, removedPaths;
 };
 RunChanges& ChangesOfTheRun();
 
@@ -30,6 +32,15 @@ RunChanges& ChangesOfTheRun();
 // upgraded, unchanged, removed, refused, failed; status the run's exit
 // status; target the application directory (empty: none).
 void WriteReport(const char* outcome, int status, const std::string& target);
+
+// A dry run's report adds "dry_run": true and "plan", the paths the run
+// would create, change and remove, and has no run log (it went with the
+// private copy). It goes to the descriptor of the dry run, whether or not a
+// report file was named. DryRunRefusalReport is the report of a dry run
+// for which no private copy could be made; PrintPlan shows the plan of the
+// report written on standard output.
+std::string DryRunRefusalReport();
+void PrintPlan();
 
 // A text as a JSON string, quotes included: control characters escaped,
 // bytes that are not UTF-8 as the characters of ISO 8859-1 they would be.
