@@ -41,8 +41,8 @@ constexpr std::string_view kVirtualTypes =
     "configfs fusectl binfmt_misc autofs hugetlbfs efivarfs rpc_pipefs nsfs ramfs ";
 
 bool Below(const std::string& path, std::string_view dir) {
-    return path == dir || (path.size() > dir.size() && path.starts_with(dir) &&
-                           path[dir.size()] == '/');
+    return path == dir ||
+           (path.size() > dir.size() && path.starts_with(dir) && path[dir.size()] == '/');
 }
 
 // A field of /proc/self/mountinfo with its octal escapes (\040 for a blank)
@@ -50,7 +50,8 @@ bool Below(const std::string& path, std::string_view dir) {
 std::string Unescape(const std::string& field) {
     std::string out;
     for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3') {
+        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' &&
+            field[i + 1] <= '3') {
             out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
                                      (field[i + 3] - '0'));
             i += 3;
@@ -79,8 +80,8 @@ std::vector<std::string> HostMounts(const std::string& scratch) {
             continue;
         const std::string point = Unescape(f[4]);
         const std::string type = " " + *(dash + 1) + " ";
-        if (point == "/" || Below(point, "/proc") || Below(point, "/sys") ||
-            Below(point, "/dev") || Below(point, scratch))
+        if (point == "/" || Below(point, "/proc") || Below(point, "/sys") || Below(point, "/dev") ||
+            Below(point, scratch))
             continue;
         points[point] = kVirtualTypes.find(type) == std::string_view::npos;
     }
@@ -107,9 +108,9 @@ bool MountOverlay(const std::string& lower, const std::string& layer, const std:
     if (mkdir(layer.c_str(), 0700) != 0 || mkdir(upper.c_str(), 0755) != 0 ||
         mkdir(work.c_str(), 0700) != 0)
         return false;
-    const std::string options = "lowerdir=" + OverlayPath(lower) +
-                                ",upperdir=" + OverlayPath(upper) + ",workdir=" +
-                                OverlayPath(work) + ",redirect_dir=off,metacopy=off,index=off";
+    const std::string options =
+        "lowerdir=" + OverlayPath(lower) + ",upperdir=" + OverlayPath(upper) +
+        ",workdir=" + OverlayPath(work) + ",redirect_dir=off,metacopy=off,index=off";
     return mount("overlay", target.c_str(), "overlay", 0, options.c_str()) == 0;
 }
 
@@ -197,10 +198,9 @@ bool TakeDryRunOption(int& argc, char** argv) {
     int to = 1;
     for (int i = 1; i < argc; ++i) {
         // The value of --report or --target is never an option.
-        const bool valued = std::strcmp(argv[i], "--report") == 0 ||
-                            std::strcmp(argv[i], "--target") == 0 ||
-                            std::strcmp(argv[i], "--work-area") == 0 ||
-                            std::strcmp(argv[i], "install") == 0;
+        const bool valued =
+            std::strcmp(argv[i], "--report") == 0 || std::strcmp(argv[i], "--target") == 0 ||
+            std::strcmp(argv[i], "--work-area") == 0 || std::strcmp(argv[i], "install") == 0;
         if (valued && i + 1 < argc) {
             argv[to++] = argv[i++];
             argv[to++] = argv[i];
@@ -237,7 +237,7 @@ int RunDryRun(int argc, char** argv, int (*run)(int, char**)) {
         return 1;
     };
     if (geteuid() != 0)
-        return refuse("setup", EPERM);
+        return refuse("not root", EPERM);
     char scratch[] = "/tmp/setup-dry-run.XXXXXX";
     if (!mkdtemp(scratch))
         return refuse("mkdtemp", errno);

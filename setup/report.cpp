@@ -122,14 +122,15 @@ std::string ReportText(const char* outcome, int status, const std::string& targe
                               : std::strcmp(outcome, "removed") == 0 ? "null"
                                                                      : before;
     const bool dry = IsDryRun();
-    return "{\n  \"outcome\": " + JsonString(outcome) + ",\n  \"status\": " +
-           std::to_string(status) + ",\n  \"version_before\": " + before +
+    return "{\n  \"outcome\": " + JsonString(outcome) +
+           ",\n  \"status\": " + std::to_string(status) + ",\n  \"version_before\": " + before +
            ",\n  \"version_after\": " + after +
            ",\n  \"target\": " + (target.empty() ? "null" : JsonString(target)) +
            ",\n  \"created\": " + std::to_string(c.created) +
            ",\n  \"changed\": " + std::to_string(c.changed) +
-           ",\n  \"removed\": " + std::to_string(c.removed) + ",\n  \"kept\": " +
-           JsonArray(c.kept) + ",\n  \"warnings\": " + JsonArray(WarningLines()) +
+           ",\n  \"removed\": " + std::to_string(c.removed) +
+           ",\n  \"kept\": " + JsonArray(c.kept) +
+           ",\n  \"warnings\": " + JsonArray(WarningLines()) +
            ",\n  \"failed_command\": " + JsonOrNull(run.pFailedCommand) +
            ",\n  \"failure\": " + JsonOrNull(run.pFailure) +
            ",\n  \"run_log\": " + (dry ? "null" : JsonString(RunLogPath())) +
@@ -156,8 +157,8 @@ void WriteReport(const char* outcome, int status, const std::string& target) {
         gPlanMade = true;
         const int fd = DryRunReportDescriptor();
         if (!WriteAll(fd, ReportText(outcome, status, target)))
-            std::fprintf(stderr, "%s: cannot pass the report on: %s\n",
-                         my_name ? my_name : "setup", std::strerror(errno));
+            std::fprintf(stderr, "%s: cannot pass the report on: %s\n", my_name ? my_name : "setup",
+                         std::strerror(errno));
         close(fd);
         return;
     }
@@ -190,8 +191,9 @@ void PrintPlan() {
     const RunChanges& c = gChanges;
     SetupSay(SETUP_TEXT_DRY_RUN_PLAN, static_cast<int>(c.createdPaths.size()),
              static_cast<int>(c.changedPaths.size()), static_cast<int>(c.removedPaths.size()));
-    for (const auto& [mark, paths] : {std::pair{"+", &c.createdPaths}, std::pair{"~", &c.changedPaths},
-                                      std::pair{"-", &c.removedPaths}})
+    for (const auto& [mark, paths] :
+         {std::pair{"+", &c.createdPaths}, std::pair{"~", &c.changedPaths},
+          std::pair{"-", &c.removedPaths}})
         for (const std::string& p : *paths)
             console::Printf(stdout, "  %s %s\n", mark, p.c_str());
     std::fflush(stdout);

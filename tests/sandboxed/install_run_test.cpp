@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1005,6 +1007,181 @@ TEST_F(InstallRun, TheReportSaysWhatCameOfEachRun) {
     EXPECT_EQ(field("outcome"), "\"removed\"");
     EXPECT_EQ(field("version_after"), "null");
     EXPECT_NE(field("removed"), "0");
+}
+
+// Every entry below the places an installation may touch, by path: type and
+// permission bits, owner, and of a file its size and time of change, of a link
+// its target (the times of directories change with what they hold, and the
+// dry run makes and removes its private directory in /tmp). /var/tmp is left
+// out: the sandboxes of other tests on the machine come and go there.
+std::map<std::string, std::string> HostTree() {
+    std::map<std::string, std::string> entries;
+    for (const char* top : {"/usr", "/etc", "/var", "/opt", "/srv", "/tmp"}) {
+        if (!fs::exists(top))
+            continue;
+        std::vector<fs::path> paths{top};
+        for (auto it = fs::recursive_directory_iterator(top); it != fs::end(it); ++it) {
+            if (it->path() == "/var/tmp")
+                it.disable_recursion_pending();
+            paths.push_back(it->path());
+        }
+        for (const fs::path& p : paths) {
+            struct stat st {};
+            if (lstat(p.c_str(), &st) != 0)
+                continue;
+            std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + ":" +
+                               std::to_string(st.st_gid);
+            if (S_ISLNK(st.st_mode))
+                what += " -> " + fs::read_symlink(p).string();
+            else if (!S_ISDIR(st.st_mode))
+                what += " " + std::to_string(st.st_size) + " " + std::to_string(st.st_ctim.tv_sec) +
+                        "." + std::to_string(st.st_ctim.tv_nsec);
+            entries[p.string()] = what;
+        }
+    }
+    return entries;
+}
+
+// The entries that differ between two trees: "- path what" for the first,
+// "+ path what" for the second.
+std::vector<std::string> TreeChanges(const std::map<std::string, std::string>& was,
+                                     const std::map<std::string, std::string>& is) {
+    std::vector<std::string> changes;
+    for (const auto& [path, what] : was)
+        if (!is.contains(path) || is.at(path) != what)
+            changes.push_back("- " + path + " " + what);
+    for (const auto& [path, what] : is)
+        if (!was.contains(path) || was.at(path) != what)
+            changes.push_back("+ " + path + " " + what);
+    return changes;
+}
+
+// The strings of the array `key` of a report's plan, in their order.
+std::vector<std::string> PlanList(const std::string& report, const std::string& key) {
+    std::vector<std::string> items;
+    const std::size_t from = report.find("\"" + key + "\": [");
+    if (from == std::string::npos)
+        return {"(no " + key + ")"};
+    const std::size_t end = report.find(']', from);
+    for (std::size_t at = report.find('"', from + key.size() + 4); at < end;) {
+        const std::size_t close = report.find('"', at + 1);
+        items.push_back(report.substr(at + 1, close - at - 1));
+        at = report.find('"', close + 1);
+    }
+    return items;
+}
+
+std::string ReportField(const std::string& report, const std::string& key) {
+    const std::size_t at = report.find("\n  \"" + key + "\": ");
+    if (at == std::string::npos)
+        return "(none)";
+    const std::size_t from = at + key.size() + 7;
+    std::string value = report.substr(from, report.find('\n', from) - from);
+    if (value.ends_with(","))
+        value.pop_back();
+    return value;
+}
+
+// A dry run shows what the same run then does, and changes nothing: after it
+// the host is as it was, file by file, and a real run with the same
+// arguments creates, changes and removes exactly the entries of its plan.
+TEST_F(InstallRun, ADryRunShowsThePlanOfTheRunAndChangesNothing) {
+    struct Case {
+        const char* title;
+        int installed; // the demo's version installed before (0: none)
+        int site;      // the version of the site the run is made from
+        std::vector<std::string> args;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"a first installation", 0, 1, {}, "\"installed\""},
+        {"the same package again", 1, 1, {}, "\"unchanged\""},
+        {"an upgrade", 1, 2, {}, "\"upgraded\""},
+        {"a removal", 1, 1, {"--uninstall"}, "\"removed\""},
+    };
+    const std::string dry = "/root/dry.json", real = "/root/real.json";
+    // What the package's stand-in programs log changes with every run; a
+    // removal removes it with the rest.
+    const auto without_calls = [](std::vector<std::string> paths) {
+        std::erase(paths, "/usr/Zorvo/qvxx/log/calls.log");
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        RemoveDemo();
+        if (c.installed) {
+            BuildDemoSite(c.installed);
+            ASSERT_EQ(RunSetup({"--yes"}).status, 0);
+        }
+        BuildDemoSite(c.site);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--yes", "--report"});
+
+        const std::map<std::string, std::string> host = HostTree();
+        const std::map<std::string, std::string> demo = Snapshot();
+        std::vector<std::string> dryArgs = args;
+        dryArgs.insert(dryArgs.end(), {dry, "--dry-run"});
+        const ChildResult planned = RunSetup(dryArgs);
+        EXPECT_EQ(planned.status, 0) << planned.out << planned.err;
+        EXPECT_EQ(planned.err, "");
+        EXPECT_EQ(TreeChanges(host, HostTree()), std::vector<std::string>{});
+        EXPECT_EQ(Snapshot(), demo);
+
+        const std::string report = ReadFileText(dry);
+        EXPECT_EQ(ReportField(report, "outcome"), c.outcome);
+        EXPECT_EQ(ReportField(report, "run_log"), "null");
+        EXPECT_EQ(ReportField(report, "dry_run"), "true");
+        const std::vector<std::string> create = PlanList(report, "create"),
+                                       change = PlanList(report, "change"),
+                                       remove = PlanList(report, "remove");
+        EXPECT_EQ(ReportField(report, "created"), std::to_string(create.size()));
+        EXPECT_EQ(ReportField(report, "changed"), std::to_string(change.size()));
+        EXPECT_EQ(ReportField(report, "removed"), std::to_string(remove.size()));
+        std::string shown =
+            SetupText(SETUP_TEXT_DRY_RUN_PLAN, static_cast<int>(create.size()),
+                      static_cast<int>(change.size()), static_cast<int>(remove.size()));
+        for (const auto& [mark, paths] :
+             {std::pair{"+", &create}, std::pair{"~", &change}, std::pair{"-", &remove}})
+            for (const std::string& p : *paths)
+                shown += std::string("  ") + mark + " " + p + "\n";
+        EXPECT_TRUE(planned.out.ends_with(shown)) << planned.out;
+
+        args.push_back(real);
+        const ChildResult done = RunSetup(args);
+        EXPECT_EQ(done.status, 0) << done.out << done.err;
+        EXPECT_EQ(ReportField(ReadFileText(real), "outcome"), c.outcome);
+        std::vector<std::string> created, changed, removed;
+        const std::map<std::string, std::string> after = Snapshot();
+        for (const auto& [path, what] : after)
+            if (!demo.contains(path))
+                created.push_back(path);
+            else if (demo.at(path) != what)
+                changed.push_back(path);
+        for (const auto& [path, what] : demo)
+            if (!after.contains(path))
+                removed.push_back(path);
+        // The record itself is no entry of the record.
+        for (auto* list : {&created, &changed, &removed})
+            std::erase(*list, "/usr/Zorvo/qvxx/.qv_record");
+        EXPECT_EQ(without_calls(create), created);
+        EXPECT_EQ(without_calls(change), changed);
+        EXPECT_EQ(without_calls(remove), removed);
+    }
+}
+
+// Without root there is no private copy: the dry run says so and does
+// nothing.
+TEST_F(InstallRun, ADryRunWithoutRootDoesNothing) {
+    RemoveDemo();
+    BuildDemoSite(1);
+    const std::map<std::string, std::string> host = HostTree();
+    const ChildResult r = RunSetup({"--dry-run"}, {}, nullptr, SetupUser::Nobody);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              SetupText(SETUP_TEXT_DRY_RUN_NO_COPY, "setup", "not root", std::strerror(EPERM)));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(TreeChanges(host, HostTree()), std::vector<std::string>{});
 }
 
 // A file the administrator changed since it was installed keeps the change
