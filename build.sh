@@ -18,7 +18,8 @@ cd "$(dirname "$0")"
 JOBS=$(nproc)
 PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-format
     util-linux mount procps attr coreutils dash libgdbm-dev ncompress w3m
-    libncurses-dev ncurses-base ncurses-bin tmux libssl-dev groff-base mandoc)
+    libncurses-dev ncurses-base ncurses-bin tmux libssl-dev groff-base mandoc
+    ansible-core ansible-lint)
 
 # as_root COMMAND...: runs the command as root (through sudo when this script
 # is not run as root).

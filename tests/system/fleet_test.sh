@@ -128,7 +128,7 @@ inside() {
 	export ANSIBLE_HOME=$scratch/ansible ANSIBLE_LOCAL_TEMP=$scratch/ansible/tmp
 	export ANSIBLE_NOCOLOR=1 ANSIBLE_PIPELINING=1 ANSIBLE_FORKS=3 ANSIBLE_RETRY_FILES_ENABLED=0
 	: >"$scratch/ansible.cfg" # no settings of the machine's or the user's
-	export ANSIBLE_CONFIG=$scratch/ansible.cfg PYTHONDONTWRITEBYTECODE=1
+	export ANSIBLE_CONFIG=$scratch/ansible.cfg PYTHONDONTWRITEBYTECODE=1 TMPDIR=$scratch/ansible/tmp
 	local v1=$build/demo-site v2=$build/demo-v2-site h
 
 	# Ansible's first visit makes its directory on each host.
@@ -150,7 +150,10 @@ inside() {
 	for h in h1 h2 h3; do
 		expect_recap again "$h" "changed=0 failed=0"
 	done
-	play "the second version on h1 and h2" -e "zorvo_site=$v2" --limit h1,h2
+	# The second version as an archive of the site, as a package maker ships it.
+	tar -C "$v2" -czf "$scratch/demo-v2-site.tar.gz" . || fail "cannot pack the site"
+	play "the second version on h1 and h2, from an archive of the site" \
+		-e "zorvo_site=$scratch/demo-v2-site.tar.gz" --limit h1,h2
 	for h in h1 h2; do
 		expect_recap upgrade "$h" "changed=1 failed=0"
 		grep -q '^Resolution *1200$' "$hosts/$h/usr/Zorvo/qvxx/qvxx.conf" ||
@@ -191,6 +194,14 @@ inside() {
 	for h in h1 h2 h3; do
 		check "absent: $h is not as before the first run" "${before[$h]}" "$(lasting_changes "$h")"
 	done
+
+	# The role as ansible-lint sees it (its cache below the scratch).
+	if command -v ansible-lint >/dev/null; then
+		HOME=$scratch/home XDG_CACHE_HOME=$scratch/home/.cache \
+			ansible-lint --offline --nocolor "$source_dir/contrib/ansible" >"$scratch/lint.log" 2>&1 ||
+			fail "ansible-lint: $(tail -20 "$scratch/lint.log")"
+		echo "== ansible-lint: $(tail -1 "$scratch/lint.log")"
+	fi
 	((failures == 0))
 }
 
@@ -201,9 +212,9 @@ fi
 
 # --- on the machine ---------------------------------------------------------------
 ((EUID == 0)) || skip "the hosts need root"
-if ! command -v ansible-playbook >/dev/null; then
-	DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ansible-core >/dev/null ||
-		skip "ansible-core cannot be installed"
+if ! command -v ansible-playbook >/dev/null || ! command -v ansible-lint >/dev/null; then
+	DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ansible-core ansible-lint >/dev/null ||
+		skip "ansible-core and ansible-lint cannot be installed"
 fi
 mkdir -p "$build/test-scratch"
 scratch=$(mktemp -d "$build/test-scratch/fleet.XXXXXX")

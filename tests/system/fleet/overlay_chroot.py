@@ -42,8 +42,11 @@ class Connection(ConnectionBase):
         return self
 
     def _chroot(self, args, stdin, stdout):
+        # The controller's temporary directory is no place on the host.
+        env = dict(os.environ)
+        env.pop("TMPDIR", None)
         return subprocess.Popen(["chroot", self.root] + args, stdin=stdin, stdout=stdout,
-                                stderr=subprocess.PIPE)
+                                stderr=subprocess.PIPE, env=env)
 
     def exec_command(self, cmd, in_data=None, sudoable=False):
         super(Connection, self).exec_command(cmd, in_data=in_data, sudoable=sudoable)
