@@ -115,8 +115,8 @@ bool MountOverlay(const std::string& lower, const std::string& layer, const std:
 }
 
 // In the child: the private copy of the host at scratch/root, entered.
-// Returns the failing step, or null.
-const char* EnterPrivateCopy(const std::string& scratch, const std::string& cwd) {
+// Returns the failing step (errno tells why), or empty.
+std::string EnterPrivateCopy(const std::string& scratch, const std::string& cwd) {
     if (unshare(CLONE_NEWNS) != 0)
         return "unshare";
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
@@ -134,8 +134,12 @@ const char* EnterPrivateCopy(const std::string& scratch, const std::string& cwd)
         struct stat st;
         if (lstat((root + point).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             continue; // below a mount left out, or a file bound over a file
-        if (!MountOverlay(point, scratch + "/layer" + std::to_string(++n), root + point))
-            return "mount overlay";
+        if (!MountOverlay(point, scratch + "/layer" + std::to_string(++n), root + point)) {
+            const int err = errno;
+            std::string step = "mount overlay " + point;
+            errno = err;
+            return step;
+        }
     }
     if (mount("proc", (root + "/proc").c_str(), "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC,
               nullptr) != 0)
@@ -147,7 +151,7 @@ const char* EnterPrivateCopy(const std::string& scratch, const std::string& cwd)
         return "chroot";
     if (chdir(cwd.c_str()) != 0 && chdir("/") != 0)
         return "chdir";
-    return nullptr;
+    return {};
 }
 
 // The value of --report FILE in argv (the last one counts), from where the
@@ -252,9 +256,9 @@ int RunDryRun(int argc, char** argv, int (*run)(int, char**)) {
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        if (const char* step = EnterPrivateCopy(scratch, cwd)) {
+        if (const std::string step = EnterPrivateCopy(scratch, cwd); !step.empty()) {
             const int err = errno;
-            SetupSay(SETUP_TEXT_DRY_RUN_NO_COPY, my_name, step, std::strerror(err));
+            SetupSay(SETUP_TEXT_DRY_RUN_NO_COPY, my_name, step.c_str(), std::strerror(err));
             const std::string text = DryRunRefusalReport();
             (void)!write(fds[1], text.data(), text.size());
             std::fflush(stdout);
