@@ -7,6 +7,7 @@
 #include "checksums.h"
 #include "commandline.h"
 #include "directories.h"
+#include "dryrun.h"
 #include "ending.h"
 #include "flow.h"
 #include "freespace.h"
