@@ -1012,32 +1012,39 @@ TEST_F(InstallRun, TheReportSaysWhatCameOfEachRun) {
 // Every entry below the places an installation may touch, by path: type and
 // permission bits, owner, and of a file its size and time of change, of a link
 // its target (the times of directories change with what they hold, and the
-// dry run makes and removes its private directory in /tmp). /var/tmp is left
-// out: the sandboxes of other tests on the machine come and go there.
+// dry run makes and removes its private directory in /tmp). /etc, /var, /opt,
+// /srv and /tmp are walked whole; of /usr (large) the directories the package
+// writes into, one level deep (Snapshot holds the package's own places whole).
+// /var/tmp is left out: the sandboxes of other tests come and go there.
 std::map<std::string, std::string> HostTree() {
     std::map<std::string, std::string> entries;
-    for (const char* top : {"/usr", "/etc", "/var", "/opt", "/srv", "/tmp"}) {
+    const auto note = [&](const fs::path& p) {
+        struct stat st {};
+        if (lstat(p.c_str(), &st) != 0)
+            return;
+        std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + ":" +
+                           std::to_string(st.st_gid);
+        if (S_ISLNK(st.st_mode))
+            what += " -> " + fs::read_symlink(p).string();
+        else if (!S_ISDIR(st.st_mode))
+            what += " " + std::to_string(st.st_size) + " " + std::to_string(st.st_ctim.tv_sec) +
+                    "." + std::to_string(st.st_ctim.tv_nsec);
+        entries[p.string()] = what;
+    };
+    for (const char* top : {"/etc", "/var", "/opt", "/srv", "/tmp"}) {
         if (!fs::exists(top))
             continue;
-        std::vector<fs::path> paths{top};
+        note(top);
         for (auto it = fs::recursive_directory_iterator(top); it != fs::end(it); ++it) {
             if (it->path() == "/var/tmp")
                 it.disable_recursion_pending();
-            paths.push_back(it->path());
+            note(it->path());
         }
-        for (const fs::path& p : paths) {
-            struct stat st {};
-            if (lstat(p.c_str(), &st) != 0)
-                continue;
-            std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + ":" +
-                               std::to_string(st.st_gid);
-            if (S_ISLNK(st.st_mode))
-                what += " -> " + fs::read_symlink(p).string();
-            else if (!S_ISDIR(st.st_mode))
-                what += " " + std::to_string(st.st_size) + " " + std::to_string(st.st_ctim.tv_sec) +
-                        "." + std::to_string(st.st_ctim.tv_nsec);
-            entries[p.string()] = what;
-        }
+    }
+    for (const char* dir : {"/usr", "/usr/bin", "/usr/sbin", "/usr/share", "/usr/share/doc"}) {
+        note(dir);
+        for (const auto& e : fs::directory_iterator(dir))
+            note(e.path());
     }
     return entries;
 }
