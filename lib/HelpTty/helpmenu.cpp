@@ -14,7 +14,8 @@
 #include <zorvo/html.h>
 
 #include "HelpTty/helptty_private.h"
-#include "html/html_private.h" // the width pages are wrapped to, link resolution
+#include "TextMenu/menu_private.h" // the terminal
+#include "html/html_private.h"     // the width pages are wrapped to, link resolution
 
 #include <algorithm>
 #include <cstdio>
@@ -94,14 +95,23 @@ ScreenStart screen;
 ScreenStart nextScreen; // where Return leads
 bool lastScreen = true;
 
+// Whether the terminal's size, and the width pages are wrapped to, came
+// from the terminal (rather than from the program): then they follow it
+// when it is resized.
+bool sizeFromTerminal = false;
+bool wrapFromTerminal = false;
+// Set while the help menu runs.
+bool helpShown = false;
+
 void AskTerminal() {
     if (TtyHelpLines > 0 && TtyHelpCols > 0)
         return;
-    ScreenImage image{};
-    GetTermInfo(&image);
-    TtyHelpLines = TtyHelpLines > 0 ? TtyHelpLines : image.Lines;
-    TtyHelpCols = TtyHelpCols > 0 ? TtyHelpCols : image.Cols;
-    PutMem(image.pImage);
+    sizeFromTerminal = true;
+    int cols = 0;
+    int lines = 0;
+    textmenu::TerminalSize(&cols, &lines);
+    TtyHelpLines = TtyHelpLines > 0 ? TtyHelpLines : lines;
+    TtyHelpCols = TtyHelpCols > 0 ? TtyHelpCols : cols;
 }
 
 // The catalogue's message set 20/number, formatted with up to two texts of
@@ -328,10 +338,11 @@ void SetTitle(const HtmlPage* page) {
     // width, so that it is centred whatever came before it.
     const int length = static_cast<int>(std::strlen(title));
     const int width = NlsTerminalIsUtf8() ? HtmlWidth(title, length) : length;
-    if (width < kTitleWidth && !std::strpbrk(title, "\n\r")) {
-        const int before = (kTitleWidth - width) / 2;
-        char* const centred =
-            SaveStr("%*s%s%*s", before, "", title, kTitleWidth - width - before, "");
+    // On a terminal narrower than that line, a line of its width.
+    const int across = TtyHelpCols > 0 ? std::min(kTitleWidth, TtyHelpCols) : kTitleWidth;
+    if (width < across && !std::strpbrk(title, "\n\r")) {
+        const int before = (across - width) / 2;
+        char* const centred = SaveStr("%*s%s%*s", before, "", title, across - width - before, "");
         PutMem(title);
         title = centred;
     }
@@ -480,6 +491,56 @@ int ReadingAt() {
     return starts[std::clamp(screen.line, 0, static_cast<int>(starts.size()) - 1)];
 }
 
+// Every page of every help file read laid out again at the width
+// HtmlWrapWidth; the reader stays at the same part of the current page.
+void LayOutAgain() {
+    HtmlPage* const current = pCurrentPage;
+    const int currentFile = CurrentFile;
+    const int lineBefore = screen.line;
+    const int linesBefore = current ? std::max(current->LineCount, 1) : 1;
+    for (int i = 0; i < FileIndex; ++i) {
+        HtmlFile* const file = aFile[i];
+        if (!file)
+            continue;
+        CurrentFile = i;
+        for (ListLink* l = file->Pages.pFirst; l; l = l->pNext) {
+            auto* const page = static_cast<HtmlPage*>(l->pItem);
+            ListDelAllItems(&page->Links); // the layout lists them again
+            PutMem(page->pText);
+            page->pText = nullptr;
+            pCurrentPage = page;
+            PrintTextImage(file);
+            if (!page->pText)
+                page->pText = SaveStr_("");
+        }
+    }
+    pCurrentPage = current;
+    CurrentFile = currentFile;
+    if (!current)
+        return;
+    const std::vector<int> starts = LineStarts(current->pText);
+    const int line = static_cast<int>(static_cast<long>(lineBefore) *
+                                      static_cast<long>(starts.size()) / linesBefore);
+    ShowAt(starts[std::clamp(line, 0, static_cast<int>(starts.size()) - 1)]);
+}
+
+// After a resize: the terminal's new size, the pages wrapped to its width
+// (unless the program chose the width), and the screenful laid out anew.
+void Resized() {
+    if (sizeFromTerminal)
+        TtyHelpLines = TtyHelpCols = 0;
+    if (!helpShown || !pCurrentPage)
+        return;
+    AskTerminal();
+    const int width = std::max(textmenu::TerminalCols() - 1, kNarrowest);
+    if (wrapFromTerminal && width != HtmlWrapWidth) {
+        HtmlWrapWidth = width;
+        LayOutAgain();
+        return;
+    }
+    BuildItems();
+}
+
 } // namespace
 
 void TtyHelpBuildMenuItems() {
@@ -540,10 +601,8 @@ int TtyHelpBack(TextMenu*, TextMenuItem*) {
 void TtyHelpSetWidth() {
     if (HtmlWrapWidth > 0)
         return;
-    ScreenImage image{};
-    GetTermInfo(&image);
-    HtmlWrapWidth = std::max(image.Cols - 1, kNarrowest);
-    PutMem(image.pImage);
+    HtmlWrapWidth = std::max(textmenu::TerminalCols() - 1, kNarrowest);
+    wrapFromTerminal = true;
 }
 
 void TtyHtmlHelp(const char* path, const char* content, const char* helpTitle) {
@@ -556,5 +615,13 @@ void TtyHtmlHelp(const char* path, const char* content, const char* helpTitle) {
     PutMem(message);
     message = nullptr;
     ShowAt(TargetPos);
+    static bool listening = false;
+    if (!listening) {
+        textmenu::OnResize(Resized);
+        listening = true;
+    }
+    const bool wasShown = helpShown;
+    helpShown = true;
     RunMenu(&HelpMenu, nullptr, 1);
+    helpShown = wasShown;
 }

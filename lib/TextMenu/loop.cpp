@@ -29,6 +29,7 @@ constexpr int kExitProgram = 1018;
 
 constexpr int kStored = 1031;
 constexpr int kNameTooLong = 1032;
+constexpr int kNotNow = 1038;
 
 constexpr char kSettingsNamePrompt[] = "Enter the settings file name: ";
 // The longest settings file name, made absolute.
@@ -49,10 +50,10 @@ void CallOnApply(TextMenu* menu) {
         menu->OnApply(menu);
 }
 
-// The length of the first line of the title.
+// The columns the first line of the title takes.
 int TitleWidth(const TextMenu* menu) {
     const char* const title = menu->pTitle ? menu->pTitle : "";
-    return static_cast<int>(std::strcspn(title, "\n\r"));
+    return TextWidth(title, std::strcspn(title, "\n\r"));
 }
 
 // A yes/no question made of catalogue message 25/number with one argument,
@@ -98,6 +99,7 @@ int LeaveDialogue(TextMenu* menu, bool changed) {
 void StoreNamed(TextMenu* menu) {
     std::fputs(kSettingsNamePrompt, stdout);
     std::fflush(stdout);
+    SetLinePrompt(kSettingsNamePrompt);
     char name[LINE_BUF_SIZE];
     const LineRead got = ReadLine(name, sizeof name);
     if (got == LineRead::TooLong) {
@@ -152,6 +154,19 @@ int FindKey(TextMenu* menu, int count, int key, bool letter) {
     return 0;
 }
 
+// Whether a numbered item among the first count is keyed by key but hidden
+// or dimmed.
+bool Unavailable(TextMenu* menu, int count, int key) {
+    const int n = CountItems(menu);
+    for (int i = 0; i < count && i < n; ++i) {
+        const TextMenuItem& item = menu->pItems[i];
+        if (item.Type >= MENUITEM_APPLY && !IsLetterItem(&item) && item.Key == key &&
+            item.Mode != MENUMODE_NORMAL)
+            return true;
+    }
+    return false;
+}
+
 // The decimal number at the start of text, or -1 when there is none or it
 // is too large to name anything.
 int LeadingNumber(const char* text) {
@@ -198,8 +213,11 @@ int Entry(TextMenuItem& item, const char* option) {
     char answer[LINE_BUF_SIZE];
     const char* text = option;
     if (!text || text[0] == '\0') {
-        std::printf("%s: ", item.pPrompt ? item.pPrompt : ShownLabel(&item));
+        const std::string prompt =
+            std::string(item.pPrompt ? item.pPrompt : ShownLabel(&item)) + ": ";
+        std::fputs(WrapWords(prompt, TerminalCols()).c_str(), stdout);
         std::fflush(stdout);
+        SetLinePrompt(prompt);
         const LineRead got = ReadLine(answer, sizeof answer);
         if (got == LineRead::End)
             return 0; // the end of input leaves the value as it is
@@ -251,11 +269,15 @@ int FindReturnItem(TextMenu* menu, int count) {
 // The dialogue of a menu whose items are prepared: true when a value of its
 // tree changed or an action succeeded.
 bool MenuLoop(TextMenu* menu, int width) {
-    const int titleWidth = TitleWidth(menu);
     bool changed = false;
+    WatchTerminal();
+    // After a resize or a return to the foreground, the menu again (its
+    // items and title may have been laid out anew for the terminal's size).
+    const RedrawScope scope([menu, &width] { PrintMenu(menu, width, TitleWidth(menu)); });
     for (;;) {
-        const int count = PrintMenu(menu, width, titleWidth);
+        PrintMenu(menu, width, TitleWidth(menu));
         const LineRead got = ReadLine(LineBuf, LINE_BUF_SIZE);
+        const int count = CountItems(menu);
         if (got == LineRead::End) {
             char* const text = NlsFetchString(pDrvCoreDB, nullptr, 0, MENU_SET, kEndOfInput);
             if (!std::ferror(stdin))
@@ -325,8 +347,15 @@ int FindSelection(TextMenu* menu, int count) {
     pOption = p;
 
     const auto first = static_cast<unsigned char>(LineBuf[0]);
-    if (std::isdigit(first))
-        return FindKey(menu, count, LeadingNumber(LineBuf), false);
+    if (std::isdigit(first)) {
+        const int key = LeadingNumber(LineBuf);
+        const int found = FindKey(menu, count, key, false);
+        if (found == 0 && Unavailable(menu, count, key)) {
+            Nlssprintf(NlsBuf, pDrvCoreDB, MENU_SET, kNotNow, key);
+            PostMsg("%s", NlsBuf);
+        }
+        return found;
+    }
     if (first == ' ' || first == '\0') {
         const bool blank = LineBuf[std::strspn(LineBuf, " ")] == '\0';
         return blank && (menu->Flags & MENUFLAG_NOEMPTYEXIT) ? FindReturnItem(menu, count) : 0;

@@ -4,6 +4,8 @@
 
 #include <zorvo/TextMenu.h>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace textmenu {
@@ -64,6 +66,10 @@ extern std::string pickMessage;
 // first page is drawn).
 int PickPageOf(const TextMenuItem* item, int k);
 int PickPageCount(const TextMenuItem* item);
+// The item's states laid out anew for the terminal's size, and the page that
+// shows state k drawn (as PrintPickOneManyScreen; the report of a terminal
+// too small does not wait).
+int PickScreenAgain(TextMenuItem* item, int* hiddenMask, int k);
 
 // Message set/number of the core store as a std::string (in English when the
 // user's language lacks it).
@@ -71,5 +77,57 @@ std::string Message(int set, int number);
 // Writes text as a format without arguments: "%%" is one "%", any other
 // directive is written as it stands.
 void PutPlainFormat(const char* text);
+
+// --- The terminal ---------------------------------------------------------------
+
+// Standard output counts as a terminal even when it is not one (for the
+// tests: TERM still decides what it can do).
+extern bool assumeTerminal;
+// Whether escape sequences may be written: standard output is a terminal,
+// TERM names one other than "dumb", and terminfo describes how it clears its
+// screen and moves its cursor.
+bool TerminalCapable();
+// The terminal's size now: LINES and COLUMNS, else the window's size, else
+// terminfo's, else 80 x 24.
+void TerminalSize(int* cols, int* lines);
+int TerminalCols();
+int TerminalLines();
+// Clears the screen; without the capability, ends the current line (the
+// next screen follows a blank line).
+void TerminalClear();
+// Moves the cursor to column x of row y (0-based); nothing without the
+// capability.
+void TerminalMove(int x, int y);
+// Catches SIGWINCH and SIGCONT (once, when standard input or output is a
+// terminal), so that the screen shown is drawn again after them.
+void WatchTerminal();
+// While a scope lives, draw is how the screen shown is drawn again; the
+// previous way is restored at its end.
+class RedrawScope {
+public:
+    explicit RedrawScope(std::function<void()> draw);
+    ~RedrawScope();
+    RedrawScope(const RedrawScope&) = delete;
+    RedrawScope& operator=(const RedrawScope&) = delete;
+
+private:
+    std::function<void()> saved_;
+};
+// The question written under the screen and waiting for its answer: written
+// again after a redraw. ReadLine forgets it when a line is read.
+void SetLinePrompt(const std::string& text);
+// Called after a resize, before the screen is drawn again.
+void OnResize(std::function<void()> listener);
+// Whether a resize or a return to the foreground waits to be drawn, and the
+// drawing.
+bool RedrawPending();
+void RedrawNow();
+// The columns n bytes of text take on the terminal (characters, wide ones
+// two, when the terminal is UTF-8).
+int TextWidth(const char* text, std::size_t n);
+// text with line feeds put in place of blanks so that no line takes more
+// than cols - 1 columns; a word longer than a line stays whole on a line of
+// its own (the terminal wraps it).
+std::string WrapWords(const std::string& text, int cols);
 
 } // namespace textmenu

@@ -4,7 +4,6 @@
 #include "TextMenu/menu_private.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
-#include <zorvo/SysCmd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -26,19 +25,20 @@ bool Numbered(const TextMenuItem& item) {
     return item.Type >= MENUITEM_APPLY && item.Type <= MENUITEM_FLOAT && !IsLetterItem(&item);
 }
 
+// The title in its style, after the screen is cleared; centred and
+// right-aligned titles keep to the terminal's width.
 void PrintTitle(const TextMenu* menu, int titleWidth) {
     const char* const title = menu->pTitle ? menu->pTitle : "";
+    const int cols = TerminalCols();
     switch (menu->TitleStyle) {
     case 0:
-        std::printf("\f\n%s:\n\n", title);
+        std::printf("\n%s:\n\n", title);
         break;
     case 1:
-        std::printf("\f\n%*s%s\n\n",
-                    titleWidth > kScreenWidth ? 0 : (kScreenWidth - titleWidth) / 2, "", title);
+        std::printf("\n%*s%s\n\n", titleWidth > cols ? 0 : (cols - titleWidth) / 2, "", title);
         break;
     case 2:
-        std::printf("\f\n%*s%s\n\n", titleWidth > kScreenWidth ? 0 : kScreenWidth - titleWidth, "",
-                    title);
+        std::printf("\n%*s%s\n\n", titleWidth > cols ? 0 : cols - titleWidth, "", title);
         break;
     default:
         break;
@@ -192,7 +192,7 @@ TextMenuItem* PrintMenuBarItem(TextMenuItem* item, int barType, int* index, int*
 }
 
 int PrintMenu(TextMenu* menu, int width, int titleWidth) {
-    SysCmd(CMD_CLEAR, SYSCMD_QUIET, " ");
+    TerminalClear();
     PrintTitle(menu, titleWidth);
     const bool compact = (menu->Flags & MENUFLAG_COMPACT) != 0;
     int number = 0;
@@ -219,7 +219,13 @@ int PrintMenu(TextMenu* menu, int width, int titleWidth) {
     char* const help = hint((menu->Flags & MENUFLAG_HELP) != 0, kHelpHint);
     char* const exit = hint((menu->Flags & MENUFLAG_NOEMPTYEXIT) == 0, kExitHint);
     char* const prompt = NlsFetchString(pDrvCoreDB, nullptr, 0, MENU_SET, kSelectionPrompt);
-    std::printf(prompt, store ? store : "", help ? help : "", exit ? exit : "");
+    // The prompt wraps between words at the terminal's width.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(NlsBuf, NLS_BUF_SIZE, prompt ? prompt : "", store ? store : "", help ? help : "",
+                  exit ? exit : "");
+#pragma GCC diagnostic pop
+    std::fputs(WrapWords(NlsBuf, TerminalCols()).c_str(), stdout);
     std::fflush(stdout);
     PutMem(store);
     PutMem(help);

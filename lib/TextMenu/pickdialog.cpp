@@ -117,6 +117,16 @@ void ProcessStateValue(TextMenu* menu, int index, const char* option) {
     bool useOption = option && option[0] != '\0';
     pickMessage.clear();
     char line[LINE_BUF_SIZE];
+    WatchTerminal();
+    // After a resize the states are laid out anew; the page shown is the
+    // one that holds the first state of the page shown before.
+    const RedrawScope scope([item, &hidden, &first, &pageFirst] {
+        const int n = PickScreenAgain(item, &hidden, pageFirst);
+        if (n < 0)
+            return;
+        pageFirst = PickPageOf(item, pageFirst);
+        first = n == 0 ? 0 : pageFirst + n;
+    });
     for (;;) {
         if (stay)
             first = pageFirst;

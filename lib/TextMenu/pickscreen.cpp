@@ -70,14 +70,40 @@ char* StateStart(TextMenuItem* item, int first) {
     return p;
 }
 
-// Reports a terminal too small for the page and waits for one character.
-int TooSmall(int need) {
-    Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, kTooSmall);
-    Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, kTerminalSize, image->Cols, image->Lines);
-    Nlsfprintf(stdout, pDrvCoreDB, MENU_SET, kSizeNeeded, need, kNeededLines);
+// Reports a terminal too small for the page and, with wait, waits for one
+// character.
+// Without wait (the terminal was resized) the screen is cleared first.
+int TooSmall(int need, bool wait) {
+    if (!wait)
+        TerminalClear();
+    std::string text = Message(MENU_SET, kTooSmall);
+    Nlssprintf(NlsBuf, pDrvCoreDB, MENU_SET, kTerminalSize, image->Cols, image->Lines);
+    text += NlsBuf;
+    Nlssprintf(NlsBuf, pDrvCoreDB, MENU_SET, kSizeNeeded, need, kNeededLines);
+    text += NlsBuf;
+    std::fputs(WrapWords(text, image->Cols).c_str(), stdout);
     std::fflush(stdout);
-    std::getchar();
+    if (wait)
+        std::getchar();
     return -1;
+}
+
+// Lays the item's states out for the terminal's size as it is now: 0, or -1
+// after the report of a terminal too small.
+int Prepare(TextMenuItem* item, int* hiddenMask, bool wait) {
+    image = GetTermInfo(image);
+    pageFirstColumn = 0;
+    FetchScreenTexts();
+    if (hiddenMask)
+        *hiddenMask = 0;
+    const int hintWidth =
+        static_cast<int>(std::strlen(QVATTYMENU_SAVE) + std::strlen(QVATTYMENU_CANCEL));
+    std::fill(std::begin(widths), std::end(widths), 0);
+    const int maxWidth = GetColumnWidths(image, item, widths);
+    const int needWidth = maxWidth / 2 + 20;
+    if (image->Lines - kFrameLines <= 0 || image->Cols < hintWidth || image->Cols < needWidth)
+        return TooSmall(std::max(hintWidth, needWidth), wait);
+    return 0;
 }
 
 // The columns of the page that starts at column start: how many fit, and
@@ -195,6 +221,14 @@ int textmenu::PickPageOf(const TextMenuItem* item, int k) {
     return page;
 }
 
+int textmenu::PickScreenAgain(TextMenuItem* item, int* hiddenMask, int state) {
+    if (!item)
+        return -1;
+    if (Prepare(item, hiddenMask, false) < 0)
+        return -1;
+    return PrintPickOneManyScreen(item, hiddenMask, PickPageOf(item, std::max(state, 0)));
+}
+
 int textmenu::PickPageCount(const TextMenuItem* item) {
     return static_cast<int>(PageStarts(item).size());
 }
@@ -241,20 +275,8 @@ void WriteScreenFrame(ScreenImage* screen, TextMenuItem* item, const char* curre
 int PrintPickOneManyScreen(TextMenuItem* item, int* hiddenMask, int first) {
     if (!item || first < 0)
         return -1;
-    if (first == 0) {
-        image = GetTermInfo(image);
-        pageFirstColumn = 0;
-        FetchScreenTexts();
-        if (hiddenMask)
-            *hiddenMask = 0;
-        const int hintWidth =
-            static_cast<int>(std::strlen(QVATTYMENU_SAVE) + std::strlen(QVATTYMENU_CANCEL));
-        std::fill(std::begin(widths), std::end(widths), 0);
-        const int maxWidth = GetColumnWidths(image, item, widths);
-        const int needWidth = maxWidth / 2 + 20;
-        if (image->Lines - kFrameLines <= 0 || image->Cols < hintWidth || image->Cols < needWidth)
-            return TooSmall(std::max(hintWidth, needWidth));
-    }
+    if (first == 0 && Prepare(item, hiddenMask, true) < 0)
+        return -1;
     if (!image)
         return -1;
     const int rows = image->Lines - kFrameLines;

@@ -1,6 +1,7 @@
 // The screen image: a page composed in memory at the terminal's size and sent
-// out whole, the terminal's clear and cursor movement through the terminfo
-// description "vt100", and the framed overlay box drawn on the terminal.
+// out whole (as plain lines to a terminal that cannot move its cursor), the
+// terminal's clear and cursor movement through terminfo for TERM, and the
+// framed overlay box drawn on the terminal.
 #include "TextMenu/menu_private.h"
 #include "utils/fdwrite.h"
 #include <zorvo/MemMgr.h>
@@ -13,13 +14,8 @@
 #include <string>
 #include <unistd.h>
 
-#include <curses.h>
-#include <term.h>
-
 namespace {
 
-constexpr int kDefaultCols = 80;
-constexpr int kDefaultLines = 24;
 constexpr int kTextSize = 512;    // WriteString formats at most 511 characters
 constexpr int kRowBufSize = 4096; // Refresh assembles a row here
 constexpr int kNumberCells = 1920;
@@ -44,14 +40,7 @@ void Repeat(char c, int n) {
 ScreenImage* GetTermInfo(ScreenImage* image) {
     if (!image)
         image = static_cast<ScreenImage*>(GetMem(sizeof(ScreenImage)));
-    TERMINAL* const previous = cur_term;
-    setupterm("vt100", STDOUT_FILENO, nullptr);
-    if (previous && previous != cur_term)
-        del_curterm(previous);
-    const int termCols = tigetnum("cols");
-    const int termLines = tigetnum("lines");
-    image->Cols = termCols == -1 ? kDefaultCols : termCols;
-    image->Lines = termLines == -1 ? kDefaultLines : termLines;
+    textmenu::TerminalSize(&image->Cols, &image->Lines);
     if (image->pImage)
         PutMem(image->pImage);
     image->pImage = static_cast<char*>(GetMem(std::max(ImageSize(image), 1)));
@@ -59,12 +48,12 @@ ScreenImage* GetTermInfo(ScreenImage* image) {
 }
 
 void ClearScreen(ScreenImage* image) {
-    putp(clear_screen);
+    textmenu::TerminalClear();
     FillArea(image, 0, 0, image->Cols, image->Lines, ' ');
 }
 
 void MoveCursor(ScreenImage* image, int x, int y) {
-    putp(tparm(cursor_address, static_cast<long>(y), static_cast<long>(x)));
+    textmenu::TerminalMove(x, y);
     image->CurCol = x;
     image->CurRow = y;
 }
@@ -113,8 +102,46 @@ void WriteString(ScreenImage* image, const char* format, ...) {
         image->pImage[at++] = *p;
 }
 
+namespace {
+
+// The image as plain lines, for a terminal that cannot move its cursor: a
+// blank line first, each row without its trailing blanks and ended by a line
+// feed, runs of empty rows as one, the last row (the prompt) keeping one
+// blank after its text and no line feed.
+void RefreshPlain(ScreenImage* image) {
+    const long size = ImageSize(image);
+    std::string out = "\n";
+    bool blank = true;
+    for (int r = 0; r < image->Lines; ++r) {
+        const long from = static_cast<long>(r) * image->Cols;
+        if (from >= size)
+            break;
+        std::string row(image->pImage + from, static_cast<std::size_t>(image->Cols));
+        row = row.substr(0, row.find('\n'));
+        const bool last = r == image->Lines - 1;
+        const std::size_t end = row.find_last_not_of(' ');
+        const bool spaceAfter = end != std::string::npos && end + 1 < row.size();
+        row.erase(end == std::string::npos ? 0 : end + 1);
+        if (last) {
+            out += row + (spaceAfter ? " " : "");
+            break;
+        }
+        if (row.empty() && blank)
+            continue;
+        blank = row.empty();
+        out += row + "\n";
+    }
+    WriteOut(out.data(), out.size());
+}
+
+} // namespace
+
 int Refresh(ScreenImage* image) {
     std::fflush(stdout);
+    if (!textmenu::TerminalCapable()) {
+        RefreshPlain(image);
+        return 0;
+    }
     const long size = ImageSize(image);
     long k = 0;
     for (int r = 0; r < image->Lines; ++r) {

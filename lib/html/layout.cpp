@@ -222,7 +222,11 @@ void BuildTextImage(HtmlFile* file) {
             continue;
         const int length = static_cast<int>(title.size());
         const int width = HtmlWidth(title.data(), length);
-        const int blanks = width < HTML_TITLE_WIDTH ? (HTML_TITLE_WIDTH - width) / 2 : 0;
+        // Centred on a line of 80 columns, or of the terminal's width when
+        // pages are wrapped narrower (wrapped one column short of it).
+        const int across =
+            HtmlWrapWidth > 0 ? std::min(HTML_TITLE_WIDTH, HtmlWrapWidth + 1) : HTML_TITLE_WIDTH;
+        const int blanks = width < across ? (across - width) / 2 : 0;
         PrintText(file, &row, &col, " ", blanks, 1);
         PrintText(file, &row, &col, title.data(), length, 0);
         row += 2;

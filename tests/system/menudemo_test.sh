@@ -67,14 +67,25 @@ screen() {
 	tmux -S "$sock" capture-pane -p -t demo 2>/dev/null | sed 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'
 }
 
-# start COMMAND...: a fresh 80 x 24 terminal running the command, which
-# shows "EXIT=status" when it ends.
+# start COMMAND...: a fresh terminal of $cols x $lines (80 x 24 unless set)
+# running the command, which shows "EXIT=status" when it ends.
 start() {
 	tmux -S "$sock" kill-server 2>/dev/null
 	sessions=$((sessions + 1))
 	sock=tmux$sessions.sock
-	tmux -S "$sock" new-session -d -s demo -x 80 -y 24 -c "$work" \
+	tmux -S "$sock" new-session -d -s demo -x "${cols:-80}" -y "${lines:-24}" -c "$work" \
 		"TERM=screen $(printf '%q ' "$@"); echo EXIT=\$?; sleep 600"
+	shown=""
+}
+
+# shell: a fresh 80 x 24 terminal running an interactive shell with job
+# control, in which commands are typed.
+shell() {
+	tmux -S "$sock" kill-server 2>/dev/null
+	sessions=$((sessions + 1))
+	sock=tmux$sessions.sock
+	tmux -S "$sock" new-session -d -s demo -x 80 -y 24 -c "$work" \
+		"env -i PATH=\"\$PATH\" HOME=\"\$HOME\" LANG=en_US TERM=screen PS1='$ ' bash --norc --noprofile -i"
 	shown=""
 }
 
@@ -107,6 +118,24 @@ first() {
 	keys "$1" "$2"
 }
 
+# resized NAME MARK COLS LINES: the terminal's window made COLS x LINES; the
+# program draws its screen again at that size.
+resized() {
+	tmux -S "$sock" resize-window -t demo -x "$3" -y "$4"
+	keys "$1" "$2"
+}
+
+# suspended NAME MARK: Ctrl-Z, the screen cleared by the shell, then fg: the
+# program draws its screen again.
+suspended() {
+	tmux -S "$sock" send-keys -t demo C-z
+	for ((i = 0; i < 200; i++)); do
+		sleep 0.05
+		[[ $(screen) == *"Stopped"* ]] && break
+	done
+	keys "$1" "$2" "clear; fg"
+}
+
 # A session: a name, a number, the paper sizes over two pages, an envelope
 # that hides Duplex and dims Finishing and picks the envelope submenu, a
 # toggle, the submenu's leave question, a pick-many change, help with a link,
@@ -123,7 +152,8 @@ keys paper-invalid "No choice 43: type 1 to 42." "43"
 keys paper-page-2 "42) Envelope" ""
 keys paper-envelope "Current selection: Envelope C5" "40"
 keys envelope-menu "Envelope feeder" "s"
-keys duplex-hidden-no-number "Enter your selection" "5"
+keys duplex-hidden-number "Item 5 cannot be chosen now." "5"
+keys duplex-hidden-back "Enter your selection" ""
 keys envelope-submenu "Envelope weight" "6"
 keys envelope-toggle "2. Long edge first" "1"
 keys envelope-leave "return to Printer settings menu? [y/n]" ""
@@ -201,6 +231,43 @@ keys long-lost-anchor "No page or anchor named nowhere in long.html" "2"
 keys long-missing-file "Error in reading file missing.html" "3"
 keys long-blank-line "Lines 27 to" " "
 keys long-exit "EXIT=0" "e"
+
+# The terminal's size: the menu at 40 x 12 and 132 x 43 (its prompt wraps
+# between words), the pick screen laid out again after each resize, the menu
+# and a help page drawn again at the new size, and each drawn again after
+# Ctrl-Z and fg.
+cols=40 lines=12 start "$menudemo"
+first menu-40x12 "to exit:"
+cols=132 lines=43 start "$menudemo"
+first menu-132x43 "to exit:"
+keys pick-132x43 "Enter your choice:" "3"
+unset cols lines
+start "$menudemo"
+first resize-menu-80x24 "to exit:"
+resized resize-menu-40x12 "to exit:" 40 12
+resized resize-menu-132x43 "to exit:" 132 43
+keys resize-pick-132x43 "Enter your choice:" "3"
+resized resize-pick-40x12 "is too small" 40 12
+resized resize-pick-80x24 "Enter your choice:" 80 24
+keys resize-pick-page-2 "42) Envelope" ""
+resized resize-pick-page-2-132x43 "42) Envelope" 132 43
+start "$helptty" "$source_dir/data/help/menudemo.html"
+first resize-help-80x24 "Enter your selection"
+keys resize-help-settings "<Return> for more" "2"
+resized resize-help-40x12 "<Return> for more" 40 12
+resized resize-help-132x43 "1) Paper sizes" 132 43
+shell
+keys fg-start "to exit:" "$menudemo"
+suspended fg-menu "to exit:"
+keys fg-question "exit menudemo? [y/n]" ""
+suspended fg-question-again "exit menudemo? [y/n]"
+keys fg-wrong-answer "Please answer y for yes or n for no." "Y"
+keys fg-back "to exit:" "n"
+keys fg-pick "Enter your choice:" "3"
+suspended fg-pick-again "Enter your choice:"
+keys fg-help "e) Exit Help" "s" "h"
+suspended fg-help-again "e) Exit Help"
+keys fg-exit '$' "e" "" "y"
 
 # --- Through pipes --------------------------------------------------------------
 
@@ -317,6 +384,33 @@ check "-n directory message" "menudemo: cannot read the settings file .: Is a di
 piped pipe-load-after-brace $'\nq\n' "$menudemo" -l brace.settings
 check "-l brace.settings status" 0 "$status"
 check "-l brace.settings message" 'menudemo: brace.settings:1: "}" closes no block' "$err"
+
+# A wrong answer to a yes/no question says what is expected; a hidden or a
+# dimmed item's number gets a message.
+piped pipe-yes-no $'2 5\n\nmaybe\nY\n\ny\n' "$menudemo"
+check "yes/no status" 0 "$status"
+piped pipe-hidden-number $'3 40\ns\n5\n\n4\n\nq\n' "$menudemo"
+check "hidden number status" 0 "$status"
+
+# Output that is not a terminal, or a terminal that cannot clear or move
+# its cursor, gets no escape sequence and no form feed: a session through
+# the menus, a pick screen over its two pages, the pick-many screen, the
+# submenu, the help and its pages.
+session=$'1 lp1\n3\n\n\n13\ns\n4\n2,3\ns\n6\n1\n2\ns\n2 100\n\ny\nh\n2\n\n\nb\nc\ne\n\ny\n'
+for term in dumb "" xterm screen vt100; do
+	if [[ -n $term ]]; then
+		out=$(printf '%s' "$session" | TERM=$term "$menudemo" 2>&1)
+	else
+		out=$(printf '%s' "$session" | env -u TERM "$menudemo" 2>&1)
+	fi
+	check "TERM=${term:-unset} into a pipe: status" 0 "$?"
+	check "TERM=${term:-unset} into a pipe: escape bytes and form feeds" "" \
+		"$(printf '%s' "$out" | tr -cd '\033\f' | od -An -c)"
+	[[ $out == *"Current selection: US Letter (8.5 x 11 in)"* && $out == *"paper:       Tray 1, 100.0 g/m2"* ]] ||
+		fail "TERM=${term:-unset} into a pipe: the session did not run through"
+	[[ $out == *$'to exit: \n\nPrinter settings:'* ]] ||
+		fail "TERM=${term:-unset} into a pipe: the menus are not separated by a blank line"
+done
 
 piped pipe-helptty $'3\n2\nb\nE\n' "$helptty" "$source_dir/data/help/menudemo.html"
 check "helptty status" 0 "$status"

@@ -178,7 +178,7 @@ TEST(HelpMenu, LinkBackContentsAndExitFromAProgramsMenu) {
     // Back with nothing to go back to, Exit Help, then the menu again.
     std::vector<std::size_t> at;
     // The program's title, centred on a line of 80 columns.
-    const std::string title = "\f\n" + std::string(38, ' ') + "test" + std::string(38, ' ') + "\n";
+    const std::string title = "\n\n" + std::string(38, ' ') + "test" + std::string(38, ' ') + "\n";
     for (std::size_t p = out.find(title); p != std::string::npos; p = out.find(title, p + 1))
         at.push_back(p);
     ASSERT_EQ(at.size(), 6u) << out;
@@ -190,7 +190,7 @@ TEST(HelpMenu, LinkBackContentsAndExitFromAProgramsMenu) {
     // The message stays on the screen of the page, above the commands.
     EXPECT_NE(out.find(" 3) Top \nError in reading file other.html \n\n" + bar + prompt, at[4]),
               std::string::npos);
-    EXPECT_NE(out.find(prompt + "\f\nPrinter:\n\n q) Quit \n\n", at[5]), std::string::npos);
+    EXPECT_NE(out.find(prompt + "\n\nPrinter:\n\n q) Quit \n\n", at[5]), std::string::npos);
     EXPECT_TRUE(out.ends_with("<left>")) << out;
     EXPECT_EQ(r.status, 0);
 }

@@ -147,7 +147,7 @@ TEST(MenuLoop, SelectionsByNumberAndLetterWithOptions) {
 TEST(MenuLoop, AnInvalidEntryIsShownAndTheValueStays) {
     const std::string out = RunPrinter(Nothing, "2 12\n\nq\n");
     EXPECT_EQ(out.find("Copies: "), std::string::npos); // not asked: the option was the entry
-    EXPECT_NE(out.find("This number must be between 1 to 9.\nPress <Return> to continue \f"),
+    EXPECT_NE(out.find("This number must be between 1 to 9.\nPress <Return> to continue \n\n"),
               std::string::npos)
         << out;
     EXPECT_EQ(LastLine(out), "||1|0|0|1|1.5|\nactions 0\n");
@@ -223,7 +223,7 @@ TEST(MenuLoop, LeaveDialogue) {
     // not when the answer is no.
     out = RunPrinter([](Fixture& f) { f.menu.OnApply = Applied; }, "\nn\n\ny\n");
     EXPECT_EQ(out.find("<applied>" + exitQuestion), std::string::npos) << out;
-    EXPECT_NE(out.find(exitQuestion + "\f"), std::string::npos) << out;
+    EXPECT_NE(out.find(exitQuestion + "\n\n"), std::string::npos) << out;
     EXPECT_NE(out.find(exitQuestion + "<applied>\n\n||1|"), std::string::npos) << out;
     // A submenu asks to return to its parent.
     out = RunPrinter(Nothing, "6\n1 hello\n\ny\nq\n");
@@ -236,10 +236,10 @@ TEST(MenuLoop, TheEndOfInputAtEachQuestion) {
         const char* input;
         const char* seen; // what the user saw before the end
     } const cases[] = {
-        {"1", "Queue: \f"},       // the entry prompt keeps the value
-        {"4\n2\n", "<tray 0>\f"}, // the pick screen restores its first value
-        {"2 4\n\n", "Save? [y/n] \nDo you want to exit test? [y/n] \f"}, // no, twice
-        {"s\n", "Enter the settings file name: \f"},
+        {"1", "Queue: \n\n"},       // the entry prompt keeps the value
+        {"4\n2\n", "<tray 0>\n\n"}, // the pick screen restores its first value
+        {"2 4\n\n", "Save? [y/n] \nDo you want to exit test? [y/n] \n\n"}, // no, twice
+        {"s\n", "Enter the settings file name: \n\n"},
     };
     for (const Case& c : cases) {
         int status = 0;
@@ -402,12 +402,15 @@ struct LongList {
 };
 
 // The pick screens drawn, each from its clearing of the screen.
+// The pick pages of the output (plain lines on this terminal), each up to
+// its prompt.
 std::vector<std::string> Pages(const std::string& out) {
     std::vector<std::string> pages;
-    for (std::size_t at = out.find("\x1b[H\x1b[J"); at != std::string::npos;) {
-        const std::size_t next = out.find("\x1b[H\x1b[J", at + 1);
-        pages.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        at = next;
+    const std::string prompt = "Enter your choice: ";
+    std::size_t from = 0;
+    for (std::size_t at = out.find(prompt); at != std::string::npos; at = out.find(prompt, from)) {
+        pages.push_back(out.substr(from, at + prompt.size() - from));
+        from = at + prompt.size();
     }
     return pages;
 }
@@ -470,8 +473,8 @@ TEST(MenuLoop, ALineLongerThanTheBufferIsRefusedWhole) {
         std::string input;
         std::string seen;
     } const cases[] = {
-        {tooLong + "\n\nq\n", message + "\nPress <Return> to continue \f"},
-        {"2\n" + tooLong + "\n\nq\n", "Copies: " + message + "\nPress <Return> to continue \f"},
+        {tooLong + "\n\nq\n", message + "\nPress <Return> to continue \n\n"},
+        {"2\n" + tooLong + "\n\nq\n", "Copies: " + message + "\nPress <Return> to continue \n\n"},
         {"4\n" + tooLong + "\ns\nq\n",
          "The line is longer than 4095 characters: it was not taken."},
         {"2\n" + std::string(4095, '1') + "\n\nq\n", "This number must be between 1 to 9."},
@@ -710,7 +713,7 @@ TEST(MenuSettings, StoreCommandTakesAnyNameAndSaysWhereItWrote) {
             "\n\ns\n.\n\ns\n\nq\n");
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string prompt = "Enter the settings file name: ";
-    const std::string wait = "\nPress <Return> to continue \f";
+    const std::string wait = "\nPress <Return> to continue \n\n";
     // A relative name lies in the current directory; a name may hold dots and
     // blanks; each store says where it wrote.
     EXPECT_NE(
@@ -728,7 +731,7 @@ TEST(MenuSettings, StoreCommandTakesAnyNameAndSaysWhereItWrote) {
     EXPECT_EQ(r.err.find("test: cannot store the settings in " + std::string(real) + "/.: "), 0u)
         << r.err;
     // An empty name stores nothing and says nothing.
-    EXPECT_NE(r.out.find(prompt + "\f"), std::string::npos);
+    EXPECT_NE(r.out.find(prompt + "\n\n"), std::string::npos);
     const std::string stored =
         "0[] 11 0\n1[3] 13 0\n2[0] 9 0\n3[0] 9 0\n6[1.500] 14 0\n5{\n0[] 12 0\n}\n";
     EXPECT_EQ(ReadFileText(dir / "rel.settings"), stored);

@@ -62,10 +62,11 @@ TEST(MenuPrint, EveryItemType) {
                              "11) Run test \n\n"
                              " a) Apply \n\n"
                              " q) Quit \n\n";
-    EXPECT_EQ(r.out, "\f\nPrinter:\n\nPrinter setup \n\n" + body +
-                         "Enter your selection or s for store settings in a file or h for help or "
+    EXPECT_EQ(r.out, "\x1b[H\x1b[J\nPrinter:\n\nPrinter setup \n\n" + body +
+                         // The prompt wraps between words at the terminal's 80 columns.
+                         "Enter your selection or s for store settings in a file or h for help or\n"
                          "<Return> to exit: =16\n"
-                         "Printer setup \n"
+                         "\x1b[H\x1b[JPrinter setup \n"
                          " 1) Copies ....... [2]\n"
                          " 2) Paper ........ [ ]\n"
                          " 3) Trays ........ [none]\n"
@@ -97,9 +98,10 @@ TEST(MenuPrint, TitleStyles) {
         PrintMenu(&menu, 4, 8);
     });
     const std::string tail = "Only \nEnter your selection: ";
-    EXPECT_EQ(r.out, "\f\n" + std::string(30, ' ') + "Twenty character tit\n\n" + tail + "|\f\n" +
-                         std::string(60, ' ') + "Twenty character tit\n\n" + tail + "|\f\n" +
-                         std::string(72, ' ') + "Line one\nLine two\n\n" + tail);
+    EXPECT_EQ(r.out, "\x1b[H\x1b[J\n" + std::string(30, ' ') + "Twenty character tit\n\n" + tail +
+                         "|\x1b[H\x1b[J\n" + std::string(60, ' ') + "Twenty character tit\n\n" +
+                         tail + "|\x1b[H\x1b[J\n" + std::string(72, ' ') +
+                         "Line one\nLine two\n\n" + tail);
 }
 
 TEST(MenuPrint, MenuBars) {
@@ -139,13 +141,13 @@ TEST(MenuPrint, MenuBars) {
     const auto cell = [](const std::string& head) {
         return head + std::string(25 - head.size(), ' ');
     };
-    EXPECT_EQ(r.out, "Commands \n\n" + cell(" 1) Start") + cell(" 2) Stop") + cell(" r) Restart") +
-                         "\n 4) A label much too lon \n" + cell(" 5) Status") +
-                         "\n\nEnter your selection: =8\n"
-                         "\f\n" +
-                         std::string(35, ' ') + "Zorvo Help\n\nPage text \n\n" +
-                         cell(" e) Exit Help") + cell(" c) Contents") + cell(" b) Back") +
-                         "\nEnter your selection: =6\n");
+    EXPECT_EQ(r.out,
+              "\x1b[H\x1b[JCommands \n\n" + cell(" 1) Start") + cell(" 2) Stop") +
+                  cell(" r) Restart") + "\n 4) A label much too lon \n" + cell(" 5) Status") +
+                  "\n\nEnter your selection: =8\n"
+                  "\x1b[H\x1b[J\n" +
+                  std::string(35, ' ') + "Zorvo Help\n\nPage text \n\n" + cell(" e) Exit Help") +
+                  cell(" c) Contents") + cell(" b) Back") + "\nEnter your selection: =6\n");
 }
 
 // A text bar shows the text items after it in its columns, without keys.
@@ -164,8 +166,8 @@ TEST(MenuPrint, TextBar) {
         InitMenu(&menu);
         std::printf("=%d\n", PrintMenu(&menu, 4, 4));
     });
-    EXPECT_EQ(r.out, "Left column" + std::string(28, ' ') + "Right column" + std::string(27, ' ') +
-                         "\n 1) Next \nEnter your selection: =4\n");
+    EXPECT_EQ(r.out, "\x1b[H\x1b[JLeft column" + std::string(28, ' ') + "Right column" +
+                         std::string(27, ' ') + "\n 1) Next \nEnter your selection: =4\n");
 }
 
 } // namespace

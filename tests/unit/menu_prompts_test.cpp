@@ -12,13 +12,15 @@
 namespace {
 
 TEST(MenuPrompts, YesNoQuestion) {
+    const std::string kExpected = "Please answer y for yes or n for no.\n";
     struct Case {
         const char* input;
-        const char* out;
+        std::string out;
     } const cases[] = {
-        {"Y\nyes\n", "Remove lp0? [y/n] Remove lp0? [y/n] =1"},
-        {"\nno\n", "Remove lp0? [y/n] Remove lp0? [y/n] =0"},
-        {"maybe\n", "Remove lp0? [y/n] Remove lp0? [y/n] =0"}, // then the input ends
+        // Another answer says what is expected and asks again.
+        {"Y\nyes\n", "Remove lp0? [y/n] " + kExpected + "Remove lp0? [y/n] =1"},
+        {"\nno\n", "Remove lp0? [y/n] " + kExpected + "Remove lp0? [y/n] =0"},
+        {"maybe\n", "Remove lp0? [y/n] " + kExpected + "Remove lp0? [y/n] =0"}, // input ends
         {"", "Remove lp0? [y/n] =0"},
     };
     for (const Case& c : cases) {
@@ -33,10 +35,11 @@ TEST(MenuPrompts, AQuestionLongerThanItsBufferIsShownWhole) {
     static const std::string question(5000, 'q');
     const ChildResult r =
         InMenuChild([] { std::printf("=%d", PromptYN("%s%s", question.c_str(), " %d")); }, "y\n");
-    EXPECT_EQ(r.out, question + " %d? [y/n] =1");
+    // A word longer than the terminal's line stays whole, on a line of its own.
+    EXPECT_EQ(r.out, question + "\n%d? [y/n] =1");
     const ChildResult fits = InMenuChild(
         [] { std::printf("=%d", PromptYN("%s", std::string(4000, 'w').c_str())); }, "n\n");
-    EXPECT_EQ(fits.out, std::string(4000, 'w') + "? [y/n] =0");
+    EXPECT_EQ(fits.out, std::string(4000, 'w') + "?\n[y/n] =0");
 }
 
 TEST(MenuPrompts, MessageUserAndNames) {

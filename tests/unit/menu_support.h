@@ -2,6 +2,7 @@
 // message catalogue of the build open, as a program using the framework has.
 #pragma once
 
+#include "TextMenu/menu_private.h"
 #include "child.h"
 #include <zorvo/NlsUtils.h>
 #include <zorvo/TextMenu.h>
@@ -19,6 +20,10 @@ inline void OpenEnglishCatalogue(const std::string& toolDir = BinaryDir() + "/sh
     setenv("LANG", "en_US", 1);
     unsetenv("LINES");
     unsetenv("COLUMNS");
+    // The screens as a vt100 terminal gets them, though the test reads them
+    // through a pipe (a test that sets TERM itself decides otherwise).
+    setenv("TERM", "vt100", 1);
+    textmenu::assumeTerminal = true;
     pDrvCoreDB = NlsOpenDB("CoreString", 0);
     if (!pDrvCoreDB)
         _exit(90);

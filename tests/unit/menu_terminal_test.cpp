@@ -1,0 +1,108 @@
+// The terminal the menus are shown on: escape sequences only for a terminal
+// that terminfo describes for TERM, the plain lines of a pick page
+// otherwise, and prompts wrapped between words.
+#include "menu_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using textmenu::WrapWords;
+
+TEST(MenuTerminal, EscapeSequencesOnlyForATerminalTermDescribes) {
+    struct Case {
+        const char* term; // null: TERM unset
+        bool assumeTerminal;
+        const char* clear; // what a clear writes
+    } const cases[] = {
+        {"vt100", true, "\x1b[H\x1b[J"},
+        {"xterm", true, "\x1b[H\x1b[2J"},
+        {"dumb", true, "\n"},
+        {nullptr, true, "\n"},
+        {"", true, "\n"},
+        {"no-such-terminal", true, "\n"},
+        {"vt100", false, "\n"}, // standard output is a pipe here
+        {"xterm", false, "\n"},
+    };
+    for (const Case& c : cases) {
+        const ChildResult r = InMenuChild([&c] {
+            if (c.term)
+                setenv("TERM", c.term, 1);
+            else
+                unsetenv("TERM");
+            textmenu::assumeTerminal = c.assumeTerminal;
+            textmenu::TerminalClear();
+            textmenu::TerminalMove(5, 2); // nothing without the capability
+        });
+        const std::string move = std::string(c.clear) == "\n" ? "" : "\x1b[3;6H";
+        EXPECT_EQ(r.out, c.clear + move) << (c.term ? c.term : "(unset)") << c.assumeTerminal;
+    }
+}
+
+// A pick page on a terminal that cannot move its cursor: plain lines, a
+// blank line before the page, rows without trailing blanks, runs of empty
+// rows as one, the prompt last with its blank and no line feed.
+TEST(MenuTerminal, APickPageAsPlainLines) {
+    const ChildResult r = InMenuChild([] {
+        setenv("TERM", "dumb", 1);
+        static char states[] = "_One,_Two,_Three";
+        TextMenuItem item{"Pick", MENUITEM_PICKONE, 0, nullptr, states};
+        item.StateCount = 3;
+        item.TextLen = 4;
+        item.Value.SetInt(1);
+        int hidden = 0;
+        std::printf("=%d", PrintPickOneManyScreen(&item, &hidden, 0));
+    });
+    EXPECT_EQ(r.out, "\n\n" + std::string(38, ' ') +
+                         "Pick\n\n"
+                         "     1) One\n"
+                         " ->  2) Two\n"
+                         "     3) Three\n\n"
+                         "s - Save the selection                  c - Cancel the changes\n"
+                         "Current selection: Two\n"
+                         "Enter your choice: =3");
+}
+
+TEST(MenuTerminal, PromptsWrapBetweenWords) {
+    struct Case {
+        std::string text;
+        int cols;
+        std::string wrapped;
+    } const cases[] = {
+        {"short", 80, "short"},
+        {std::string(79, 'a'), 80, std::string(79, 'a')},
+        {std::string(79, 'a') + " b", 80, std::string(79, 'a') + "\nb"},
+        {"one two three four", 12, "one two\nthree four"},
+        {"one two\nthree four five", 12, "one two\nthree four\nfive"},
+        // A word longer than the line stays whole on a line of its own.
+        {"a " + std::string(30, 'w') + " b", 12, "a\n" + std::string(30, 'w') + "\nb"},
+        {"Enter your selection or s for store settings in a file or h for help or <Return> "
+         "to exit: ",
+         80,
+         "Enter your selection or s for store settings in a file or h for help or\n<Return> to "
+         "exit: "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WrapWords(c.text, c.cols), c.wrapped) << c.text;
+}
+
+TEST(MenuTerminal, UTF8CharactersCountAsOneColumn) {
+    const ChildResult r = InMenuChild([] {
+        setenv("LANG", "de_DE.UTF-8", 1);
+        // "Größe" is five characters in seven bytes.
+        const std::string text = "Gr\xc3\xb6\xc3\x9f"
+                                 "e Gr\xc3\xb6\xc3\x9f"
+                                 "e";
+        std::printf("%d|%s", textmenu::TextWidth(text.data(), text.size()),
+                    WrapWords(text, 12).c_str());
+    });
+    EXPECT_EQ(r.out, "11|Gr\xc3\xb6\xc3\x9f"
+                     "e Gr\xc3\xb6\xc3\x9f"
+                     "e");
+}
+
+} // namespace
