@@ -279,10 +279,17 @@ bool MenuLoop(TextMenu* menu, int width) {
         const LineRead got = ReadLine(LineBuf, LINE_BUF_SIZE);
         const int count = CountItems(menu);
         if (got == LineRead::End) {
-            char* const text = NlsFetchString(pDrvCoreDB, nullptr, 0, MENU_SET, kEndOfInput);
-            if (!std::ferror(stdin))
-                errno = 0; // the input ended: no system error to name
-            SysError("%s", text ? text : "");
+            // The input ended: the program ends, saying so in the user's
+            // language (a read error names its cause).
+            const int error = std::ferror(stdin) ? errno : 0;
+            std::string text = Message(MENU_SET, kEndOfInput);
+            if (error != 0)
+                text = text + ": " + std::strerror(error);
+            // It follows the prompt, on a line of its own.
+            text = "\n" + std::string(my_name ? my_name : "") + ": " + text + "\n";
+            std::fflush(stdout);
+            std::fputs(ForTerminal(text.data(), text.size()).c_str(), stderr);
+            std::exit(1);
         }
         if (got == LineRead::TooLong) {
             ReportLongLine();

@@ -122,9 +122,18 @@ void OnResize(std::function<void()> listener);
 // drawing.
 bool RedrawPending();
 void RedrawNow();
-// The columns n bytes of text take on the terminal (characters, wide ones
-// two, when the terminal is UTF-8).
+// From now on standard output converts what is written to it to the
+// terminal's codeset (done once, when the terminal is first looked at).
+void ConvertOutput();
+// n bytes of text (UTF-8 where valid, ISO 8859-1 elsewhere) in the terminal's
+// codeset, for text written past standard output's stream.
+std::string ForTerminal(const char* text, std::size_t n);
+// The columns n bytes of text take on the terminal: one a character (UTF-8
+// where valid, ISO 8859-1 elsewhere), two for a wide one.
 int TextWidth(const char* text, std::size_t n);
+// The bytes of the longest start of text (n bytes) that takes at most
+// columns columns, never part of a character.
+std::size_t CutToWidth(const char* text, std::size_t n, int columns);
 // text with line feeds put in place of blanks so that no line takes more
 // than cols - 1 columns; a word longer than a line stays whole on a line of
 // its own (the terminal wraps it).

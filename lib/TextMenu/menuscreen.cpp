@@ -46,7 +46,7 @@ void PrintTitle(const TextMenu* menu, int titleWidth) {
 }
 
 void PrintValue(TextMenuItem& item, int width) {
-    for (int n = static_cast<int>(std::strlen(item.pText)); n < width; ++n)
+    for (int n = TextWidth(item.pText, std::strlen(item.pText)); n < width; ++n)
         std::putchar('.');
     switch (item.Type) {
     case MENUITEM_PICKONE: {
@@ -175,7 +175,7 @@ TextMenuItem* PrintMenuBarItem(TextMenuItem* item, int barType, int* index, int*
             *number = next->Key;
         if (next->Mode == MENUMODE_HIDDEN)
             continue;
-        const int len = static_cast<int>(std::strlen(next->pText));
+        const int len = TextWidth(next->pText, std::strlen(next->pText));
         if (position + len > kScreenWidth || (position != 0 && len > w - 5)) {
             std::printf("\n");
             position = 0;

@@ -133,7 +133,8 @@ int InitMenu(TextMenu* menu) {
     const int count = CountItems(menu);
     for (int i = 0; i < count; ++i) {
         TextMenuItem& item = menu->pItems[i];
-        item.TextLen = static_cast<int>(std::strlen(item.pText));
+        // Columns on the terminal: a character of several bytes takes one.
+        item.TextLen = TextWidth(item.pText, std::strlen(item.pText));
         if (item.TextLen > longest)
             longest = item.TextLen;
         switch (item.Type) {

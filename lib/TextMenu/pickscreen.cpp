@@ -261,9 +261,11 @@ void WriteScreenFrame(ScreenImage* screen, TextMenuItem* item, const char* curre
     WriteString(screen, "%s", QVATTYMENU_CANCEL);
     SetPosition(screen, 0, screen->Lines - 1);
     const int room = screen->Cols - static_cast<int>(std::strlen(QVATTYMENU_CURSEL)) + 2;
-    if (static_cast<int>(std::strlen(current)) > room) {
+    if (TextWidth(current, std::strlen(current)) > room) {
         char cut[kSelectionSize];
-        std::snprintf(cut, sizeof cut, "%.*s", std::max(room - 3, 0), current);
+        std::snprintf(cut, sizeof cut, "%.*s",
+                      static_cast<int>(CutToWidth(current, std::strlen(current), room - 3)),
+                      current);
         WriteString(screen, QVATTYMENU_CURSELTRUNC, cut);
     } else {
         WriteString(screen, QVATTYMENU_CURSEL, current);
@@ -338,10 +340,15 @@ int PrintPickOneManyScreen(TextMenuItem* item, int* hiddenMask, int first) {
         // row from there, so that a cut label never runs into the next row.
         SetPosition(image, x + pad + 8, row);
         const int avail = image->Cols - 8 - (x + pad);
-        const int len = static_cast<int>(std::strlen(state));
-        if (avail > 0 && avail < len && i < rows)
-            WriteString(image, "%.*s...", std::max(avail - 3, 0), state);
-        else
+        const int len = TextWidth(state, std::strlen(state));
+        if (avail > 0 && avail < len && i < rows) {
+            // Cut between characters, in no more cells than the room.
+            std::size_t n = CutToWidth(state, std::strlen(state), avail - 3);
+            n = std::min(n, static_cast<std::size_t>(std::max(avail - 3, 0)));
+            while (n > 0 && (static_cast<unsigned char>(state[n]) & 0xC0) == 0x80)
+                --n;
+            WriteString(image, "%.*s...", static_cast<int>(n), state);
+        } else
             WriteString(image, "%s", state);
         ++row;
     }

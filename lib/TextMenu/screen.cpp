@@ -131,7 +131,8 @@ void RefreshPlain(ScreenImage* image) {
         blank = row.empty();
         out += row + "\n";
     }
-    WriteOut(out.data(), out.size());
+    const std::string converted = textmenu::ForTerminal(out.data(), out.size());
+    WriteOut(converted.data(), converted.size());
 }
 
 } // namespace
@@ -146,6 +147,7 @@ int Refresh(ScreenImage* image) {
     long k = 0;
     for (int r = 0; r < image->Lines; ++r) {
         int n = 0;
+        std::string row;
         for (int c = 0; c < image->Cols && k < size; ++c) {
             const char ch = image->pImage[k++];
             if (ch == '\n')
@@ -153,13 +155,21 @@ int Refresh(ScreenImage* image) {
             if (r == image->Lines - 1 && c == image->Cols - 1)
                 break;              // the last cell: writing it would scroll the terminal
             if (n == kRowBufSize) { // a row wider than the buffer goes out in pieces
-                WriteOut(rowBuf, static_cast<std::size_t>(n));
+                row.append(rowBuf, static_cast<std::size_t>(n));
                 n = 0;
             }
             rowBuf[n++] = ch;
         }
-        if (n > 0)
-            WriteOut(rowBuf, static_cast<std::size_t>(n));
+        row.append(rowBuf, static_cast<std::size_t>(n));
+        // A character of several bytes takes several cells but one column:
+        // a full row keeps its width with a blank for each cell saved.
+        const int saved =
+            static_cast<int>(row.size()) - textmenu::TextWidth(row.data(), row.size());
+        std::string out = textmenu::ForTerminal(row.data(), row.size());
+        if (saved > 0 && static_cast<int>(row.size()) >= image->Cols - 1)
+            out.append(static_cast<std::size_t>(saved), ' ');
+        if (!out.empty())
+            WriteOut(out.data(), out.size());
     }
     std::fflush(stdout);
     return 0;

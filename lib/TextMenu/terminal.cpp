@@ -5,8 +5,18 @@
 // blank line. A window resize (SIGWINCH) and a return to the foreground
 // (SIGCONT) redraw the screen shown last, at the terminal's new size, with
 // the question that was asked on it.
+//
+// Every text the menus and the help write reaches the terminal through one
+// conversion, to the codeset of the user's locale (LC_ALL, LC_CTYPE, LANG):
+// once a menu is shown, standard output is a stream that converts what is
+// written to it. Texts are taken as UTF-8 where they are valid UTF-8 and as
+// ISO 8859-1 (the message catalogue's codeset) byte by byte where they are
+// not; a character the codeset lacks is written as its nearest equivalent or
+// "?".
 #include "TextMenu/menu_private.h"
 #include <zorvo/NlsUtils.h>
+
+#include "utils/fdwrite.h"
 
 #include <algorithm>
 #include <csignal>
@@ -14,7 +24,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <iconv.h>
+#include <locale.h>
 #include <string>
+#include <strings.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
@@ -56,6 +69,7 @@ void LookUp() {
     if (looked)
         return;
     looked = true;
+    textmenu::ConvertOutput();
     const char* const term = std::getenv("TERM");
     if (!term || !term[0] || std::strcmp(term, "dumb") == 0)
         return;
@@ -77,11 +91,207 @@ int FromEnvironment(const char* name) {
     return *end == '\0' && n > 0 && n < 100000 ? static_cast<int>(n) : 0;
 }
 
+// --- Codesets ------------------------------------------------------------------
+
+// The codeset named by the locale variables: UTF-8, ISO-8859-1 (also for a
+// locale that names none, as the catalogue's texts are), or another for
+// iconv.
+std::string LocaleCodeset() {
+    const char* locale = nullptr;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* const value = std::getenv(name);
+        if (value && value[0]) {
+            locale = value;
+            break;
+        }
+    }
+    const char* const dot = locale ? std::strchr(locale, '.') : nullptr;
+    if (!dot)
+        return "ISO-8859-1";
+    const std::string codeset(dot + 1, std::strcspn(dot + 1, "@"));
+    if (strcasecmp(codeset.c_str(), "UTF-8") == 0 || strcasecmp(codeset.c_str(), "utf8") == 0)
+        return "UTF-8";
+    for (const char* latin1 : {"ISO-8859-1", "ISO8859-1", "iso88591", "latin1"})
+        if (strcasecmp(codeset.c_str(), latin1) == 0)
+            return "ISO-8859-1";
+    return codeset.empty() ? "ISO-8859-1" : codeset;
+}
+
+const std::string& Codeset() {
+    static const std::string codeset = LocaleCodeset();
+    return codeset;
+}
+
+// The length of the valid UTF-8 sequence at text (n bytes left) and its
+// character; 0 when the bytes there are not one; -1 when they may be the
+// start of one that ends beyond n.
+int Utf8At(const unsigned char* text, std::size_t n, char32_t* c) {
+    const unsigned char b = text[0];
+    int length = 0;
+    char32_t value = 0;
+    if (b < 0x80) {
+        *c = b;
+        return 1;
+    }
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+        value = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        value = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        value = b & 0x07;
+    } else {
+        return 0;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (static_cast<std::size_t>(i) >= n)
+            return -1;
+        if ((text[i] & 0xC0) != 0x80)
+            return 0;
+        value = value << 6 | (text[i] & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not characters.
+    if ((length == 3 && value < 0x800) || (length == 4 && value < 0x10000) ||
+        (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+        return 0;
+    *c = value;
+    return length;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The characters of n bytes of text (UTF-8 where valid, ISO 8859-1 byte by
+// byte elsewhere) as UTF-8. With rest, an unfinished sequence at the end is
+// left there for the next piece.
+std::string AsUtf8(const char* text, std::size_t n, std::string* rest) {
+    std::string out;
+    out.reserve(n);
+    const auto* const p = reinterpret_cast<const unsigned char*>(text);
+    for (std::size_t i = 0; i < n;) {
+        char32_t c = 0;
+        int length = Utf8At(p + i, n - i, &c);
+        if (length == -1 && rest) {
+            rest->assign(text + i, n - i);
+            break;
+        }
+        if (length <= 0) {
+            c = p[i];
+            length = 1;
+        }
+        AppendUtf8(out, c);
+        i += static_cast<std::size_t>(length);
+    }
+    return out;
+}
+
+// UTF-8 text in the terminal's codeset.
+std::string FromUtf8(const std::string& utf8) {
+    const std::string& codeset = Codeset();
+    if (codeset == "UTF-8")
+        return utf8;
+    std::string out;
+    out.reserve(utf8.size());
+    if (codeset == "ISO-8859-1") {
+        const auto* const p = reinterpret_cast<const unsigned char*>(utf8.data());
+        for (std::size_t i = 0; i < utf8.size();) {
+            char32_t c = 0;
+            const int length = Utf8At(p + i, utf8.size() - i, &c);
+            out += c <= 0xFF ? static_cast<char>(c) : '?';
+            i += static_cast<std::size_t>(std::max(length, 1));
+        }
+        return out;
+    }
+    static const iconv_t cd = iconv_open((codeset + "//TRANSLIT").c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return utf8;
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    std::string chunk(64, '\0');
+    while (inLeft > 0) {
+        char* dst = chunk.data();
+        std::size_t dstLeft = chunk.size();
+        const std::size_t done = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        out.append(chunk.data(), chunk.size() - dstLeft);
+        if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            // A character the codeset cannot show: "?" in its place.
+            out += '?';
+            char32_t c = 0;
+            const int length = Utf8At(reinterpret_cast<const unsigned char*>(in), inLeft, &c);
+            const std::size_t skip = static_cast<std::size_t>(std::max(length, 1));
+            in += std::min(skip, inLeft);
+            inLeft -= std::min(skip, inLeft);
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    return out;
+}
+
+// The stream that standard output becomes: what is written to it goes to
+// descriptor 1 in the terminal's codeset.
+std::string pending; // an unfinished UTF-8 sequence of the last write
+
+ssize_t WriteConverted(void*, const char* buf, std::size_t size) {
+    std::string text = pending;
+    pending.clear();
+    text.append(buf, size);
+    const std::string out = FromUtf8(AsUtf8(text.data(), text.size(), &pending));
+    if (!fdwrite::WriteAll(STDOUT_FILENO, out.data(), out.size()))
+        return -1;
+    return static_cast<ssize_t>(size);
+}
+
+int CloseConverted(void*) {
+    if (!pending.empty()) {
+        const std::string out = FromUtf8(AsUtf8(pending.data(), pending.size(), nullptr));
+        pending.clear();
+        fdwrite::WriteAll(STDOUT_FILENO, out.data(), out.size());
+    }
+    return 0;
+}
+
 } // namespace
 
 namespace textmenu {
 
 bool assumeTerminal = false;
+
+void ConvertOutput() {
+    static bool converting = false;
+    if (converting)
+        return;
+    converting = true;
+    std::fflush(stdout);
+    cookie_io_functions_t functions{};
+    functions.write = WriteConverted;
+    functions.close = CloseConverted;
+    FILE* const stream = fopencookie(nullptr, "w", functions);
+    if (!stream)
+        return; // the texts go out as they are
+    setvbuf(stream, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
+    stdout = stream;
+}
+
+std::string ForTerminal(const char* text, std::size_t n) {
+    return FromUtf8(AsUtf8(text, n, nullptr));
+}
 
 bool TerminalCapable() {
     LookUp();
@@ -198,27 +408,44 @@ void RedrawNow() {
 int TextWidth(const char* text, std::size_t n) {
     if (!text)
         return 0;
-    if (!NlsTerminalIsUtf8())
-        return static_cast<int>(n);
-    std::mbstate_t state{};
+    // Characters as the conversion takes them; wide ones take two columns,
+    // combining ones none.
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    const auto* const p = reinterpret_cast<const unsigned char*>(text);
     int width = 0;
     for (std::size_t i = 0; i < n;) {
-        wchar_t c = 0;
-        const std::size_t length = std::mbrtowc(&c, text + i, n - i, &state);
-        if (length == 0 || length > n - i) {
-            // Not a character of the locale: each byte of a UTF-8 sequence
-            // after its first takes no column.
-            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-                ++width;
-            ++i;
-            state = {};
+        char32_t c = 0;
+        int length = Utf8At(p + i, n - i, &c);
+        if (length <= 0) {
+            c = p[i];
+            length = 1;
+        }
+        i += static_cast<std::size_t>(length);
+        if (c < 0x80 || !utf8) {
+            ++width;
             continue;
         }
-        const int w = wcwidth(c);
+        const locale_t previous = uselocale(utf8);
+        const int w = wcwidth(static_cast<wchar_t>(c));
+        uselocale(previous);
         width += w < 0 ? 1 : w;
-        i += length;
     }
     return width;
+}
+
+std::size_t CutToWidth(const char* text, std::size_t n, int room) {
+    const auto* const p = reinterpret_cast<const unsigned char*>(text);
+    std::size_t i = 0;
+    while (i < n) {
+        char32_t c = 0;
+        int length = Utf8At(p + i, n - i, &c);
+        if (length <= 0)
+            length = 1;
+        if (TextWidth(text, i + static_cast<std::size_t>(length)) > room)
+            break;
+        i += static_cast<std::size_t>(length);
+    }
+    return i;
 }
 
 std::string WrapWords(const std::string& text, int cols) {

@@ -25,7 +25,7 @@ using namespace textmenu;
 
 namespace {
 
-constexpr char kInvalidDigit[] = "Invalid digit:  %c\n";
+constexpr char kInvalidDigit[] = "Invalid digit: '%c'\n"; // a blank shows between the quotes
 constexpr char kInvalidNumberCharacter[] =
     "Invalid character '%c'\nThis text may contain \"0123456789.\"";
 
@@ -180,19 +180,43 @@ private:
         return v;
     }
     // "(min,max)": one character, min, one character, max, one character.
+    // The bounds, and their texts as the format writes them (for the
+    // message of a number outside them).
     void ReadBounds(long& min, long& max) {
+        floatBounds_ = false;
         SkipOne();
+        const char* at = f_;
         min = ReadBound();
+        minText_ = BoundText(at, min);
         SkipOne();
+        at = f_;
         max = ReadBound();
+        maxText_ = BoundText(at, max);
         SkipOne();
     }
     void ReadFloatBounds(double& min, double& max) {
+        floatBounds_ = true;
         SkipOne();
+        const char* at = f_;
         min = ReadFloatBound();
+        minText_ = BoundText(at, min);
         SkipOne();
+        at = f_;
         max = ReadFloatBound();
+        maxText_ = BoundText(at, max);
         SkipOne();
+    }
+    std::string BoundText(const char* from, double value) const {
+        std::string text(from, static_cast<std::size_t>(f_ - from));
+        const std::size_t first = text.find_first_not_of(' ');
+        const std::size_t last = text.find_last_not_of(' ');
+        text = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+        return text.empty() ? Format("%g", value) : text;
+    }
+    // The message of a number outside its bounds.
+    std::string RangeMessage() const {
+        return Format(floatBounds_ ? pErrLongRange : pErrIntRange, minText_.c_str(),
+                      maxText_.c_str());
     }
     void ReadModifiers() {
         allowed_.clear();
@@ -262,8 +286,7 @@ private:
         if (max == 0)
             return {};
         if (value < min || value > max)
-            return Finish(VALID_RANGE,
-                          Format(pErrIntRange, static_cast<int>(min), static_cast<int>(max)));
+            return Finish(VALID_RANGE, RangeMessage());
         return {Step::RangeChecked};
     }
 
@@ -284,7 +307,7 @@ private:
         if (max == 0)
             return {};
         if (value < min || value > max)
-            return Finish(VALID_RANGE, Format(pErrLongRange, min, max));
+            return Finish(VALID_RANGE, RangeMessage());
         return {Step::RangeChecked};
     }
 
@@ -335,7 +358,7 @@ private:
         if (max == 0)
             return {};
         if (value < static_cast<float>(min) || value > static_cast<float>(max))
-            return Finish(VALID_RANGE, Format(pErrLongRange, min, max));
+            return Finish(VALID_RANGE, RangeMessage());
         return {Step::RangeChecked};
     }
 
@@ -409,6 +432,9 @@ private:
     int acceptedLen_ = 0;
     std::string allowed_;
     std::string excluded_;
+    std::string minText_;
+    std::string maxText_;
+    bool floatBounds_ = false;
 };
 
 } // namespace

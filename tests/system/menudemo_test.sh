@@ -269,6 +269,22 @@ keys fg-help "e) Exit Help" "s" "h"
 suspended fg-help-again "e) Exit Help"
 keys fg-exit '$' "e" "" "y"
 
+# French and German on a UTF-8 terminal: the menu, a validation message, the
+# pick screen with its hints, the yes/no question and its answer, every
+# character in UTF-8 (the transcripts hold the exact bytes).
+for lang in "fr_FR.UTF-8:v:pour quitter :" "de_DE.UTF-8:s:zum Beenden:"; do
+	IFS=: read -r locale save prompt <<<"$lang"
+	l=${locale%%_*}
+	start env LANG=$locale "$menudemo"
+	first utf8-$l-menu "$prompt"
+	keys utf8-$l-invalid "<" "2 0"
+	keys utf8-$l-pick "ISO A0" "" "3"
+	keys utf8-$l-back "$prompt" "$save"
+	keys utf8-$l-leave "[y/n]" ""
+	keys utf8-$l-wrong-answer "[y/n]" "x"
+	keys utf8-$l-exit "EXIT=0" "y"
+done
+
 # --- Through pipes --------------------------------------------------------------
 
 # piped NAME INPUT COMMAND...: runs the command with INPUT on its standard
@@ -320,7 +336,7 @@ for ((i = 0; i < ${#ends[@]}; i += 2)); do
 	piped "${ends[i]}" "${ends[i + 1]}" "$menudemo"
 	check "${ends[i]} status" 1 "$status"
 	check "${ends[i]} message" "
-menudemo: reading from standard input : Success" "$err"
+menudemo: end of input" "$err"
 done
 # No setting is lost: a change on a pick screen, in a submenu or on the
 # pick-many screen asks the apply question on leaving; a setting dimmed for
@@ -349,8 +365,8 @@ printf '0[lp0] 11 0\n1[3] 13 0\n2[12] 9 0\n' >good.settings
 printf '\001\002\377junk\n' >junk.settings
 : >empty.settings
 bad=(
-	copies-5000.settings $'1[5000] 13 0\n' "1: item 1 (Copies): 5000 This number must be between 1 to 999."
-	copies-negative.settings $'1[-3] 13 0\n' "1: item 1 (Copies): -3 Invalid digit:  - "
+	copies-5000.settings $'1[5000] 13 0\n' "1: item 1 (Copies): 5000 This number must be between 1 and 999."
+	copies-negative.settings $'1[-3] 13 0\n' "1: item 1 (Copies): -3 Invalid digit: '-' "
 	copies-abc.settings $'1[abc] 13 0\n' '1: item 1 (Copies): "abc" is not a whole number'
 	paper-99.settings $'0[lp0] 11 0\n2[99] 9 0\n' '2: item 2 (Paper size): "99" is not one of its states (0 to 41)'
 	hello.settings $'hello world\n' '1: "hello world" is not a settings line'
@@ -411,6 +427,48 @@ for term in dumb "" xterm screen vt100; do
 	[[ $out == *$'to exit: \n\nPrinter settings:'* ]] ||
 		fail "TERM=${term:-unset} into a pipe: the menus are not separated by a blank line"
 done
+
+# Every byte written for a UTF-8 locale is valid UTF-8, across all menus of
+# the demo (the main menu, both pick screens, both submenus, entries and
+# their messages, the yes/no questions, the help) in all six languages; the
+# accented letters of each language are there, in UTF-8. In an ISO 8859-1
+# locale the same texts come in ISO 8859-1.
+# utf8_session SAVE-KEY: the answers, with the pick screens' key that keeps
+# the selection.
+utf8_session() {
+	printf '1 lp1\n2 0\n\n3\n\n40\n%s\n5\n\n4\n\n6\n1\n2 200\n\n\nmaybe\ny\n' "$1"
+	printf '3 5\n%s\n4\n2,3\n%s\n5\nh\n2\n\n\nb\nc\ne\ns\n\n\nmaybe\nn\ny\n' "$1" "$1"
+}
+languages=(
+	en_US s "Item 5 cannot be chosen now."
+	fr_FR v "r\xc3\xa9glages"
+	de_DE s "f\xc3\xbcr"
+	es_ES g "configuraci\xc3\xb3n"
+	it_IT s "impostazioni"
+	pt_BR s "configura\xc3\xa7\xc3\xb5es"
+)
+for ((i = 0; i < ${#languages[@]}; i += 3)); do
+	lang=${languages[i]}.UTF-8
+	out=$(utf8_session "${languages[i + 1]}" | LANG=$lang TERM=dumb "$menudemo" 2>&1)
+	check "$lang session status" 0 "$?"
+	printf '%s' "$out" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1 ||
+		fail "$lang: the output is not valid UTF-8"
+	[[ $out == *"$(printf "${languages[i + 2]}")"* ]] ||
+		fail "$lang: no [${languages[i + 2]}] in the output"
+	for shown in "Paper size" "Envelope C5" "Envelope feeder" "Paper trays" "Booklet" \
+		"<Finishing options>" "[Staple, Punch]" "[y/n]"; do
+		[[ $out == *"$shown"* ]] || fail "$lang: the session never showed [$shown]"
+	done
+done
+out=$(utf8_session v | LANG=fr_FR.ISO-8859-1 TERM=dumb "$menudemo" 2>&1)
+check "ISO 8859-1 session status" 0 "$?"
+[[ $out == *$'r\xe9glages'* && $out != *$'\xc3'* ]] ||
+	fail "fr_FR.ISO-8859-1: the texts are not in ISO 8859-1"
+# The codeset comes from LC_ALL before LC_CTYPE and LANG (the language
+# from LANG).
+check "LC_ALL before LANG" "$(printf "\nmenudemo: fin de l'entr\xc3\xa9e\n" | od -An -tx1)" \
+	"$(LC_ALL=fr_FR.UTF-8 LANG=fr_FR.ISO-8859-1 TERM=dumb "$menudemo" </dev/null 2>&1 >/dev/null |
+		od -An -tx1)"
 
 piped pipe-helptty $'3\n2\nb\nE\n' "$helptty" "$source_dir/data/help/menudemo.html"
 check "helptty status" 0 "$status"

@@ -147,7 +147,7 @@ TEST(MenuLoop, SelectionsByNumberAndLetterWithOptions) {
 TEST(MenuLoop, AnInvalidEntryIsShownAndTheValueStays) {
     const std::string out = RunPrinter(Nothing, "2 12\n\nq\n");
     EXPECT_EQ(out.find("Copies: "), std::string::npos); // not asked: the option was the entry
-    EXPECT_NE(out.find("This number must be between 1 to 9.\nPress <Return> to continue \n\n"),
+    EXPECT_NE(out.find("This number must be between 1 and 9.\nPress <Return> to continue \n\n"),
               std::string::npos)
         << out;
     EXPECT_EQ(LastLine(out), "||1|0|0|1|1.5|\nactions 0\n");
@@ -258,7 +258,7 @@ TEST(MenuLoop, TheEndOfInputAtEachQuestion) {
         // the program.
         EXPECT_NE(out.find(c.seen), std::string::npos) << c.input << out;
         EXPECT_EQ(status, 1) << c.input;
-        EXPECT_EQ(err, "\ntest: reading from standard input : Success\n") << c.input;
+        EXPECT_EQ(err, "\ntest: end of input\n") << c.input; // no system error to name
         EXPECT_EQ(out.find("actions"), std::string::npos);
     }
 }
@@ -477,7 +477,7 @@ TEST(MenuLoop, ALineLongerThanTheBufferIsRefusedWhole) {
         {"2\n" + tooLong + "\n\nq\n", "Copies: " + message + "\nPress <Return> to continue \n\n"},
         {"4\n" + tooLong + "\ns\nq\n",
          "The line is longer than 4095 characters: it was not taken."},
-        {"2\n" + std::string(4095, '1') + "\n\nq\n", "This number must be between 1 to 9."},
+        {"2\n" + std::string(4095, '1') + "\n\nq\n", "This number must be between 1 and 9."},
     };
     for (const Case& c : cases) {
         int status = 0;
@@ -558,8 +558,9 @@ TEST(MenuSettings, EachValueIsCheckedAgainstItsItem) {
         const char* report; // after "test: FILE:1: "
     } const cases[] = {
         {"1[5] 13 0", "|5|0|0|1.5", ""},
-        {"1[5000] 13 0", "|1|0|0|1.5", "item 1 (Copies): 5000 This number must be between 1 to 9."},
-        {"1[-3] 13 0", "|1|0|0|1.5", "item 1 (Copies): -3 Invalid digit:  - "},
+        {"1[5000] 13 0", "|1|0|0|1.5",
+         "item 1 (Copies): 5000 This number must be between 1 and 9."},
+        {"1[-3] 13 0", "|1|0|0|1.5", "item 1 (Copies): -3 Invalid digit: '-' "},
         {"1[abc] 13 0", "|1|0|0|1.5", "item 1 (Copies): \"abc\" is not a whole number"},
         {"1[] 13 0", "|1|0|0|1.5", "item 1 (Copies): \"\" is not a whole number"},
         {"3[2] 9 0", "|1|0|2|1.5", ""},

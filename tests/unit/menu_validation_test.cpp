@@ -55,18 +55,18 @@ TEST(MenuValidation, FormatTable) {
         {settings, "/" + std::string(254, 'a'), 0, ""},
         // Integers.
         {"d(1,10)", "7", 0, ""},
-        {"d(1,10)", "11", 1, "This number must be between 1 to 10."},
-        {"d(1,10)", "-3", 3, "Invalid digit:  -\n"},
+        {"d(1,10)", "11", 1, "This number must be between 1 and 10."},
+        {"d(1,10)", "-3", 3, "Invalid digit: '-'\n"},
         {"d(0,0)", "12345678901234567890", 0, ""},
-        {"d(1,10)-5", "5", 3, "Invalid digit:  5\n"},
-        {"D(0,1000000)", "20000000", 1, "This number must be between 0 to 1e+06."},
+        {"d(1,10)-5", "5", 3, "Invalid digit: '5'\n"},
+        {"D(0,1000000)", "20000000", 1, "This number must be between 0 and 1000000."},
         {"D(0,0)", "12x", 3, "Invalid character 'x'\nThis text may contain \"0123456789.\""},
         {"x(0,255)", "ff", 0, ""},
-        {"x(0,255)", "1ff", 1, "This number must be between 0 to ff."},
+        {"x(0,255)", "1ff", 1, "This number must be between 0 and ff."},
         // Floats.
         {"f(0.5,9.5)", "1.25", 0, ""},
         {"f(0.5,9.5)", "1.2.3", 1, "Only one '.' may be entered."},
-        {"f(0.5,9.5)", "10", 1, "This number must be between 0.5 to 9.5."},
+        {"f(0.5,9.5)", "10", 1, "This number must be between 0.5 and 9.5."},
         {"f(0.5,9.5)", "1a", 3, "Invalid character 'a'\nThis text may contain \"0123456789.\""},
         // Character classes and lengths.
         {"a(1,5)", "ab1", 3, "Invalid character '1'\nThis text may contain \"abc..zABC..Z\""},
@@ -83,9 +83,9 @@ TEST(MenuValidation, FormatTable) {
         // Alternatives and parts.
         {"A(2,8)|d(1,99)", "ab", 0, ""},
         {"A(2,8)|d(1,99)", "12", 0, ""},
-        {"A(2,8)|d(1,99)", "#", 3, "Invalid digit:  #\n"},
+        {"A(2,8)|d(1,99)", "#", 3, "Invalid digit: '#'\n"},
         {"A(1,3)|A(5,6)", "abcd", 2, "This text length must be from 5 to 6 characters long."},
-        {"A(1,9)&d(0,0)", "ab", 3, "Invalid digit:  a\n"},
+        {"A(1,9)&d(0,0)", "ab", 3, "Invalid digit: 'a'\n"},
         // Forbidden values.
         {"!(root)&L(1,8)", "root", 4, "Invalid entry \"root\""},
         {"!(root)&L(1,8)", "administrator", 0, ""},
@@ -118,7 +118,7 @@ TEST(MenuValidation, DigitsWithALengthRange) {
                         ValidateEntryDigit("12"));
         },
         "\n\n\n");
-    EXPECT_EQ(r.out, "0|Invalid digit:  a\n" + kPress +
+    EXPECT_EQ(r.out, "0|Invalid digit: 'a'\n" + kPress +
                          "3|This text must be exactly 4 characters long." + kPress +
                          "2|[This text length must be from 1 to 3 characters long.] [null]|" +
                          "2-9 3-17 x 0\n");

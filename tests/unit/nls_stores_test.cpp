@@ -155,15 +155,15 @@ TEST(NlsStores, EnglishTexts) {
         {"25_1001", "\nPress <Return> to continue "},
         {"25_1002", "\n'%c' is not a valid name character. \nOnly alphanumeric character, '-', "
                     "and '_' are valid: \n"},
-        {"25_1003", "This number must be between %i to %i."},
-        {"25_1004", "This number must be between %x to %x."},
+        {"25_1003", "This number must be between %s and %s."},
+        {"25_1004", "This number must be between %x and %x."},
         {"25_1006", "Invalid character '%c'\nThis text may contain \"0123456789.\""},
         {"25_1007", "Invalid character '%c'\nThis text may contain \"abc..zABC..Z012..9%s\""},
         {"25_1008", "Invalid character '%c'\nThis text may contain \"abc..zABC..Z%s\""},
         {"25_1009", "Invalid entry \"%s\""},
         {"25_1010", "Invalid character %c\n%c was expected after \"%s\""},
         {"25_1011", "\nAll names must be set before applying setup.\nPress <Return> to continue"},
-        {"25_1016", "reading from standard input"},
+        {"25_1016", "end of input"},
         {"25_1017", "\nDo you want to return to %s menu"},
         {"25_1018", "\nDo you want to exit %s"},
         {"25_1020", "Only one '.' may be entered."},
@@ -179,7 +179,7 @@ TEST(NlsStores, EnglishTexts) {
     // their callers pass.
     const std::pair<const char*, const char*> directives[] = {
         {"25_203", "%s "},       {"25_204", "%s "},     {"25_207", "%d %d "}, {"25_208", "%d %d "},
-        {"25_510", "%s %s %s "}, {"25_1024", "%g %g "}, {"30_22", "%s "},     {"30_44", "%i "},
+        {"25_510", "%s %s %s "}, {"25_1024", "%s %s "}, {"30_22", "%s "},     {"30_44", "%i "},
         {"25_201", ""},          {"25_202", ""},        {"25_205", ""},       {"25_206", ""},
         {"25_270", ""},          {"25_271", ""},
     };

@@ -360,7 +360,7 @@ TEST(NlsFallback, FrenchReadsEnglishForWhatIsMissing) {
     const Records french = {{"25_1", "Menu principal"}};
     const Records english = {{"25_1", "Main menu"}, {"25_2", "Copies: %d\n"}};
     // 25/1003 is in no store here: the built-in English text.
-    const std::string range = "This number must be between 1 to 9.";
+    const std::string range = "This number must be between 1 and 9.";
     const FallbackCase cases[] = {
         {"message missing from the French store", french, english,
          "Menu principal|Copies: 4\n|" + range + "|Copies: %d\n|Copies: 4\n|" + range + "|"},
@@ -386,11 +386,11 @@ TEST(NlsFallback, FrenchReadsEnglishForWhatIsMissing) {
                 std::printf("%s|", NlsFetchString(h, nullptr, 0, 25, 1));
                 Nlsfprintf(stdout, h, 25, 2, 4);
                 std::printf("|");
-                Nlsfprintf(stdout, h, 25, 1003, 1, 9);
+                Nlsfprintf(stdout, h, 25, 1003, "1", "9");
                 std::printf("|%s|", NlsFetchString(h, nullptr, 1, "25_2"));
                 Nlssprintf(NlsBuf, h, 25, 2, 4);
                 std::printf("%s|", NlsBuf);
-                Nlssprintf(NlsBuf, h, 25, 1003, 1, 9);
+                Nlssprintf(NlsBuf, h, 25, 1003, "1", "9");
                 std::printf("%s|", NlsBuf);
             },
             "fr_FR");
