@@ -10,7 +10,10 @@
 // from 1), and a hidden item keyed by a blank shows the next screenful on
 // Return. A link that leads nowhere adds a text item with a message until the
 // next selection. The title is pTtyHtmlTitle, else the page's <title>, else
-// the catalogue's, centred on a line of 80 columns.
+// the catalogue's, centred on a line of 80 columns (of the terminal's width
+// when it is narrower). After the terminal is resized the screenful is laid
+// out again at the new size and, when the wrap width came from the terminal
+// (TtyHelpSetWidth), every page read is wrapped again to the new width.
 //
 // The labels of the commands and the title come from the message catalogue
 // (sets 20 and 30 of pDrvCoreDB). The item array and the link labels come

@@ -11,6 +11,23 @@
 //
 // Texts come from the message catalogue (NlsUtils.h), sets 25 and 30, read
 // from pDrvCoreDB.
+//
+// The terminal: clear and cursor moves come from terminfo for the terminal
+// that TERM names, the size from LINES and COLUMNS, else the terminal's
+// window. With TERM unset or "dumb", a terminal terminfo does not know, or a
+// standard output that is not a terminal, no escape sequence is written:
+// screens follow each other after a blank line and pick screens are plain
+// lines. While a menu runs, SIGWINCH and SIGCONT are caught (when standard
+// input or output is a terminal): after a resize or Ctrl-Z and fg the screen
+// shown is drawn again at the terminal's size with the question waiting on
+// it. Prompts wrap between words at the terminal's width.
+//
+// Characters: from the first screen drawn on, standard output converts all
+// that is written to it to the codeset of the locale (the first of LC_ALL,
+// LC_CTYPE and LANG that is set; ISO 8859-1 when it names none). Texts are
+// read as UTF-8 where they are valid UTF-8 and as ISO 8859-1 (the
+// catalogue's codeset) elsewhere, so a program's labels may be either;
+// widths and cuts count characters.
 #pragma once
 
 #include <zorvo/utils.h>
@@ -203,8 +220,9 @@ void NlsTtyMenuItemPromptCvt(TextMenuItem* items, int first, int count);
 // ---------------------------------------------------------------------------
 // Line prompts and the pass-phrase reader. Lines are read into LineBuf.
 
-// "question? [y/n] " until the answer begins with "y" (1) or "n" (0); the end
-// of input answers "no".
+// "question? [y/n] " until the answer begins with "y" (1) or "n" (0); another
+// answer is told what is expected (25/1037) and asked again; the end of input
+// answers "no".
 int PromptYN(const char* question, ...) ZORVO_PRINTF_(1, 2);
 // The message, then 25/1001; waits for a line (or the end of input).
 void PostMsg(const char* format, ...) ZORVO_PRINTF_(1, 2);
@@ -248,7 +266,7 @@ int getMinMax(const char* spec, int* min);
 
 // ---------------------------------------------------------------------------
 // Screen image: a page composed in memory and sent out whole. Terminal facts
-// come from the terminfo description "vt100".
+// come from terminfo for TERM (see the top of this header).
 struct ScreenImage {
     int Cols = 0;
     int Lines = 0;
