@@ -103,6 +103,7 @@ int PromptYN(const char* question, ...) {
 }
 
 void PostMsg(const char* format, ...) {
+    ConvertOutput(); // the message reaches the terminal in its codeset
     va_list ap;
     va_start(ap, format);
     const std::string text = Formatted(format, ap);

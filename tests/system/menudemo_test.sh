@@ -192,7 +192,8 @@ start "$menudemo" -l printer-1
 first loaded "Enter your selection"
 keys quit-question "Do you want to exit menudemo? [y/n]" ""
 keys quit-no "Enter your selection" "n"
-keys quit-yes "EXIT=0" "" "y"
+keys quit-again "exit menudemo? [y/n]" ""
+keys quit-yes "EXIT=0" "y"
 
 # helptty: the help menu alone. The page of the settings is longer than the
 # terminal: Return shows its second screenful and the links on it.
@@ -267,7 +268,9 @@ keys fg-pick "Enter your choice:" "3"
 suspended fg-pick-again "Enter your choice:"
 keys fg-help "e) Exit Help" "s" "h"
 suspended fg-help-again "e) Exit Help"
-keys fg-exit '$' "e" "" "y"
+keys fg-exit-help "to exit:" "e"
+keys fg-leave "exit menudemo? [y/n]" ""
+keys fg-exit '$' "y"
 
 # French and German on a UTF-8 terminal: the menu, a validation message, the
 # pick screen with its hints, the yes/no question and its answer, every
