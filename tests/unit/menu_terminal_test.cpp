@@ -105,4 +105,42 @@ TEST(MenuTerminal, UTF8CharactersCountAsOneColumn) {
                      "e");
 }
 
+// One conversion to the locale's codeset: UTF-8 where the text is valid
+// UTF-8, ISO 8859-1 byte by byte elsewhere (the catalogue's texts), through
+// standard output as well.
+TEST(MenuTerminal, TextsInTheLocalesCodeset) {
+    struct Case {
+        const char* lcAll; // null: unset
+        const char* lang;
+        std::string in;
+        std::string out;
+    } const cases[] = {
+        {nullptr, "fr_FR.UTF-8", "r\xe9glages", "r\xc3\xa9glages"},     // ISO 8859-1 in
+        {nullptr, "fr_FR.UTF-8", "r\xc3\xa9glages", "r\xc3\xa9glages"}, // UTF-8 stays
+        {nullptr, "de_DE.utf8",
+         "Gr\xf6\xdf"
+         "e \xc3\xbc",
+         "Gr\xc3\xb6\xc3\x9f"
+         "e \xc3\xbc"},
+        {nullptr, "fr_FR.ISO-8859-1", "r\xc3\xa9glages", "r\xe9glages"},
+        {nullptr, "fr_FR", "r\xc3\xa9glages \xe2\x82\xac", "r\xe9glages ?"}, // no euro sign
+        {nullptr, "fr_FR.ISO-8859-15", "\xe2\x82\xac", "\xa4"},              // through iconv
+        {"de_DE.UTF-8", "de_DE.ISO-8859-1", "\xfc", "\xc3\xbc"},             // LC_ALL comes first
+    };
+    for (const Case& c : cases) {
+        const ChildResult r = InMenuChild([&c] {
+            if (c.lcAll)
+                setenv("LC_ALL", c.lcAll, 1);
+            else
+                unsetenv("LC_ALL");
+            unsetenv("LC_CTYPE");
+            setenv("LANG", c.lang, 1);
+            std::printf("%s|", textmenu::ForTerminal(c.in.data(), c.in.size()).c_str());
+            textmenu::ConvertOutput();
+            std::printf("%s", c.in.c_str()); // standard output converts too
+        });
+        EXPECT_EQ(r.out, c.out + "|" + c.out) << c.lang << " " << c.in;
+    }
+}
+
 } // namespace
