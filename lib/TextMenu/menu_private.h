@@ -117,7 +117,7 @@ private:
 // again after a redraw. ReadLine forgets it when a line is read.
 void SetLinePrompt(const std::string& text);
 // Called after a resize, before the screen is drawn again.
-void OnResize(std::function<void()> listener);
+void OnResize(void (*listener)());
 // Whether a resize or a return to the foreground waits to be drawn, and the
 // drawing.
 bool RedrawPending();

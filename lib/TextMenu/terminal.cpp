@@ -50,7 +50,7 @@ bool watching = false;
 
 std::function<void()> redraw;
 std::string linePrompt;
-std::vector<std::function<void()>> resizeListeners;
+std::vector<void (*)()> resizeListeners;
 
 void CatchResize(int) {
     resized = 1;
@@ -378,8 +378,8 @@ void SetLinePrompt(const std::string& text) {
     linePrompt = text;
 }
 
-void OnResize(std::function<void()> listener) {
-    resizeListeners.push_back(std::move(listener));
+void OnResize(void (*listener)()) {
+    resizeListeners.push_back(listener);
 }
 
 bool RedrawPending() {
@@ -391,7 +391,7 @@ void RedrawNow() {
     resized = 0;
     continued = 0;
     if (wasResized)
-        for (const auto& listener : resizeListeners)
+        for (void (*const listener)() : resizeListeners)
             listener();
     if (!redraw)
         return;
