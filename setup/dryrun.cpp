@@ -8,7 +8,6 @@
 #include "dryrun.h"
 #include "messages.h"
 #include "report.h"
-#include "utils/safewrite.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/utils.h>
 
@@ -184,15 +183,10 @@ int StatusOf(int wstatus) {
     return WIFSIGNALED(wstatus) ? 128 + WTERMSIG(wstatus) : 1;
 }
 
-void WriteReportFile(const std::string& file, const std::string& text) {
-    if (file.empty() || text.empty())
-        return;
-    const std::string work = file + ".zv-work";
-    if (!safewrite::Replace(file.c_str(), work.c_str(), text, 0644, true)) {
-        const int err = errno;
-        std::fprintf(stderr, "%s: cannot write the report %s: %s\n", my_name ? my_name : "setup",
-                     file.c_str(), std::strerror(err));
-    }
+// The report file of the dry run, when one was named and the run sent one.
+void SaveReport(const std::string& file, const std::string& text) {
+    if (!file.empty() && !text.empty())
+        WriteReportFile(file, text);
 }
 
 } // namespace
@@ -237,7 +231,7 @@ int RunDryRun(int argc, char** argv, int (*run)(int, char**)) {
     const auto refuse = [&](const char* step, int err) {
         SetupSay(SETUP_TEXT_DRY_RUN_NO_COPY, my_name, step, std::strerror(err));
         std::fflush(stdout);
-        WriteReportFile(reportFile, DryRunRefusalReport());
+        SaveReport(reportFile, DryRunRefusalReport());
         return 1;
     };
     if (geteuid() != 0)
@@ -283,6 +277,6 @@ int RunDryRun(int argc, char** argv, int (*run)(int, char**)) {
     while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
     rmdir(scratch); // empty here: the tmpfs was the child's alone
-    WriteReportFile(reportFile, sent);
+    SaveReport(reportFile, sent);
     return StatusOf(wstatus);
 }

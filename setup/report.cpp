@@ -162,14 +162,16 @@ void WriteReport(const char* outcome, int status, const std::string& target) {
         close(fd);
         return;
     }
-    if (gReportFile.empty())
-        return;
-    const std::string text = ReportText(outcome, status, target);
-    const std::string work = gReportFile + ".zv-work";
-    if (!safewrite::Replace(gReportFile.c_str(), work.c_str(), text, 0644, true)) {
+    if (!gReportFile.empty())
+        WriteReportFile(gReportFile, ReportText(outcome, status, target));
+}
+
+void WriteReportFile(const std::string& file, const std::string& text) {
+    const std::string work = file + ".zv-work";
+    if (!safewrite::Replace(file.c_str(), work.c_str(), text, 0644, true)) {
         const int err = errno;
         std::fprintf(stderr, "%s: cannot write the report %s: %s\n", my_name ? my_name : "setup",
-                     gReportFile.c_str(), std::strerror(err));
+                     file.c_str(), std::strerror(err));
     }
 }
 

@@ -32,6 +32,9 @@ RunChanges& ChangesOfTheRun();
 // upgraded, unchanged, removed, refused, failed; status the run's exit
 // status; target the application directory (empty: none).
 void WriteReport(const char* outcome, int status, const std::string& target);
+// Puts text into the report file, safely; a failure is told on standard
+// error with the file's name.
+void WriteReportFile(const std::string& file, const std::string& text);
 
 // A dry run's report adds "dry_run": true and "plan", the paths the run
 // would create, change and remove, and has no run log (it went with the
