@@ -715,22 +715,31 @@ TEST_F(InstallRun, VerifyNamesChangesAndUninstallKeepsChangedFiles) {
 // the sandbox (the logs, caches and scratch of /var, this clone and its
 // build) and the times of directories (adding and removing an entry changes
 // them).
+// An entry of the host as the tree comparisons note it at path p: type and
+// permission bits, owner and group, the target of a link, and the size and
+// time (the member of stat given) of what sized() takes.
+template <typename Sized>
+void NoteHostEntry(std::map<std::string, std::string>& entries, const fs::path& p,
+                   timespec stat::*time, Sized sized) {
+    struct stat st {};
+    if (lstat(p.c_str(), &st) != 0)
+        return;
+    std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + ":" +
+                       std::to_string(st.st_gid);
+    if (S_ISLNK(st.st_mode))
+        what += " -> " + fs::read_symlink(p).string();
+    else if (sized(st.st_mode))
+        what += " " + std::to_string(st.st_size) + " " + std::to_string((st.*time).tv_sec) + "." +
+                std::to_string((st.*time).tv_nsec);
+    entries[p.string()] = what;
+}
+
 std::map<std::string, std::string> WholeHost() {
     const std::vector<std::string> skipped = {"/var/log", "/var/cache", "/var/tmp", SourceDir(),
                                               BinaryDir()};
     std::map<std::string, std::string> entries;
-    const auto note = [&](const fs::path& p) {
-        struct stat st {};
-        if (lstat(p.c_str(), &st) != 0)
-            return;
-        std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + ":" +
-                           std::to_string(st.st_gid);
-        if (S_ISREG(st.st_mode))
-            what += " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) +
-                    "." + std::to_string(st.st_mtim.tv_nsec);
-        else if (S_ISLNK(st.st_mode))
-            what += " -> " + fs::read_symlink(p).string();
-        entries[p.string()] = what;
+    const auto note = [&entries](const fs::path& p) {
+        NoteHostEntry(entries, p, &stat::st_mtim, [](mode_t m) { return S_ISREG(m); });
     };
     for (const char* root : {"/usr", "/etc", "/var", "/opt", "/srv"}) {
         note(root);
@@ -1018,18 +1027,8 @@ TEST_F(InstallRun, TheReportSaysWhatCameOfEachRun) {
 // /var/tmp is left out: the sandboxes of other tests come and go there.
 std::map<std::string, std::string> HostTree() {
     std::map<std::string, std::string> entries;
-    const auto note = [&](const fs::path& p) {
-        struct stat st {};
-        if (lstat(p.c_str(), &st) != 0)
-            return;
-        std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + ":" +
-                           std::to_string(st.st_gid);
-        if (S_ISLNK(st.st_mode))
-            what += " -> " + fs::read_symlink(p).string();
-        else if (!S_ISDIR(st.st_mode))
-            what += " " + std::to_string(st.st_size) + " " + std::to_string(st.st_ctim.tv_sec) +
-                    "." + std::to_string(st.st_ctim.tv_nsec);
-        entries[p.string()] = what;
+    const auto note = [&entries](const fs::path& p) {
+        NoteHostEntry(entries, p, &stat::st_ctim, [](mode_t m) { return !S_ISDIR(m); });
     };
     for (const char* top : {"/etc", "/var", "/opt", "/srv", "/tmp"}) {
         if (!fs::exists(top))
