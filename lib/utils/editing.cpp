@@ -137,30 +137,25 @@ int OpenIOFiles(const char* path, const char* ext, const char*) {
     if (pOut)
         std::fclose(pOut);
     pOut = nullptr;
-    const bool fits = ext && *ext ? FormatPath(Fn, sizeof Fn, "%s.%s", path, ext)
-                                  : FormatPath(Fn, sizeof Fn, "%s", path);
-    if (!fits || !FormatPath(FnOut, sizeof FnOut, "%sout", Fn)) {
+    // On failure nothing stays open, and ReplaceInputFile has nothing to
+    // replace.
+    const auto fail = [](int err) {
         if (pIn)
             std::fclose(pIn);
         pIn = nullptr;
         Fn[0] = FnOut[0] = '\0';
-        errno = ENAMETOOLONG;
+        errno = err;
         return -1;
-    }
+    };
+    const bool fits = ext && *ext ? FormatPath(Fn, sizeof Fn, "%s.%s", path, ext)
+                                  : FormatPath(Fn, sizeof Fn, "%s", path);
+    if (!fits || !FormatPath(FnOut, sizeof FnOut, "%sout", Fn))
+        return fail(ENAMETOOLONG);
     gReadErrno = 0;
     pIn = OpenFile(pIn, Fn, "rt", 0);
     if (pIn)
         pOut = workfile::OpenWork(Fn, FnOut);
-    if (pOut)
-        return 0;
-    // Nothing stays open, and ReplaceInputFile has nothing to replace.
-    const int err = errno;
-    if (pIn)
-        std::fclose(pIn);
-    pIn = nullptr;
-    Fn[0] = FnOut[0] = '\0';
-    errno = err;
-    return -1;
+    return pOut ? 0 : fail(errno);
 }
 
 int ReplaceInputFile() {
