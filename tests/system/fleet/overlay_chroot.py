@@ -1,6 +1,8 @@
 # The fleet test's way to its hosts: each host is a directory holding a
 # throw-away copy of this machine (an overlay over its root file system that
-# the test mounted), and a command runs on it through chroot, as root.
+# the test mounted), and a command runs on it through chroot, as root, in a
+# process namespace of its own with its own /proc: as on separate machines,
+# the installer on one host never sees the programs running on another.
 # ansible-core has no chroot connection of its own; real fleets are reached
 # over ssh.
 from __future__ import absolute_import, division, print_function
@@ -11,8 +13,9 @@ DOCUMENTATION = """
     name: overlay_chroot
     short_description: run commands in a host that is a directory of this machine
     description:
-        - Runs every command with chroot(8) below the host's directory, as root;
-          files are copied in and out through the same chroot.
+        - Runs every command with chroot(8) below the host's directory, as root,
+          in a process namespace of its own (unshare(1)); files are copied in
+          and out through the same chroot.
     options:
       remote_addr:
         description: the host's root directory
@@ -45,7 +48,9 @@ class Connection(ConnectionBase):
         # The controller's temporary directory is no place on the host.
         env = dict(os.environ)
         env.pop("TMPDIR", None)
-        return subprocess.Popen(["chroot", self.root] + args, stdin=stdin, stdout=stdout,
+        proc = os.path.join(self.root, "proc")
+        return subprocess.Popen(["unshare", "--pid", "--fork", "--mount-proc=" + proc,
+                                 "chroot", self.root] + args, stdin=stdin, stdout=stdout,
                                 stderr=subprocess.PIPE, env=env)
 
     def exec_command(self, cmd, in_data=None, sudoable=False):
