@@ -4,6 +4,7 @@
 #include "conflicts.h"
 #include "ending.h"
 #include "globals.h"
+#include "journal.h"
 #include "messages.h"
 #include "record.h"
 #include "report.h"
@@ -241,6 +242,9 @@ int RunRecordOption(int argc, char** argv) {
         flUseLog = 1;
         flSysCmdDots = 1;
         InitSysCmdList();
+        // What a killed installation left half done is finished first.
+        if (geteuid() == 0 && FinishEarlierJournal() < 0)
+            return 1;
         return UninstallInstallation(target);
     }
 }

@@ -34,16 +34,16 @@ bool ConditionsHold(const PkgRecord& record, const std::string& release) {
     return true;
 }
 
-// The files and links (not directories) of the tree at source as they would
-// stand below dest.
-void TreeFiles(const std::string& source, const std::string& dest,
-               std::vector<std::string>& paths) {
+// The files and links of the tree at source as they would stand below
+// dest, and its directories (dest itself first).
+void TreeFiles(const std::string& source, const std::string& dest, OutsidePaths& paths) {
     const std::vector<TreeEntry> tree = ReadTree(source);
     if (!S_ISDIR(tree.front().st.st_mode))
         return;
+    paths.directories.push_back(dest);
     for (auto e = tree.begin() + 1; e != tree.end(); ++e)
-        if (!S_ISDIR(e->st.st_mode))
-            paths.push_back(dest + e->path.substr(source.size()));
+        (S_ISDIR(e->st.st_mode) ? paths.directories : paths.files)
+            .push_back(dest + e->path.substr(source.size()));
 }
 
 // What the record lists outside the application directory (resolved), and
@@ -59,11 +59,11 @@ std::set<std::string> Recorded() {
 
 } // namespace
 
-std::vector<std::string> ForeignPaths(const char* pkg) {
+OutsidePaths ListedOutside(const char* pkg) {
     struct utsname host;
     const std::string release = uname(&host) == 0 ? host.release : "";
     const std::string dir = std::string(pZorvoInstallDir) + "/" + pkg;
-    std::vector<std::string> paths;
+    OutsidePaths paths;
     if (std::FILE* const in = std::fopen((dir + "/pkg.list").c_str(), "re")) {
         int next = 1;
         PkgRecord record;
@@ -73,17 +73,24 @@ std::vector<std::string> ForeignPaths(const char* pkg) {
             if (record.command == PkgCommand::DirTo && record.destination)
                 TreeFiles(dir + "/" + *record.operand, *record.destination, paths);
             if (record.command == PkgCommand::SymLink)
-                paths.push_back(*record.operand);
+                paths.files.push_back(*record.operand);
+            if (record.command == PkgCommand::MakeDir)
+                paths.directories.push_back(*record.operand);
             for (const PkgPair& pair : record.attributes) {
                 if (pair.attribute == PkgAttribute::Bat)
-                    paths.push_back("/usr/bin/" + pair.value);
+                    paths.files.push_back("/usr/bin/" + pair.value);
                 else if (pair.attribute == PkgAttribute::Link && !pair.value.empty() &&
                          pair.value[0] == '/')
-                    paths.push_back(pair.value);
+                    paths.files.push_back(pair.value);
             }
         }
         std::fclose(in);
     }
+    return paths;
+}
+
+std::vector<std::string> ForeignPaths(const char* pkg) {
+    const std::vector<std::string> paths = ListedOutside(pkg).files;
     const std::set<std::string> recorded = Recorded();
     std::vector<std::string> foreign;
     std::set<std::string> seen;

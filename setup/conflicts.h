@@ -10,6 +10,16 @@
 // Set by --force-overwrite: foreign paths are taken over (and recorded).
 extern char flForceOverwrite;
 
+// What the checked lines of the package list pkg (in the work area) would
+// make outside the application directory: files and links (bat launchers,
+// links, the files of dirto trees), and directories (dirto trees, makedir),
+// in the order the list names them.
+struct OutsidePaths {
+    std::vector<std::string> files;
+    std::vector<std::string> directories;
+};
+OutsidePaths ListedOutside(const char* pkg);
+
 // The paths outside the application directory that the checked lines of the
 // package list pkg (in the work area) would make or replace as files or
 // links (bat launchers, links, the files of dirto trees), which stand there

@@ -3,6 +3,7 @@
 // directories, and the move of a previous installation to a new target.
 #include "directories.h"
 #include "globals.h"
+#include "journal.h"
 #include "record.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
@@ -35,6 +36,13 @@ bool SameDirectory(const char* target, const char* current) {
 void MovePreviousInstallation() {
     const char* const target = pTargetInstallDir;
     const char* const current = pCurrentInstallDir;
+    // The journal keeps the installation aside at its old place, and
+    // whatever stands at the new one; the undo brings both back.
+    const std::string usrApp = std::string("/usr/") + SETUP_MAKER + "/" + SETUP_PRODUCT;
+    JournalKeep(std::string(current) + "/" + SETUP_MAKER + "/" + SETUP_PRODUCT);
+    JournalKeepAttributes(std::string(target) + "/" + SETUP_MAKER);
+    JournalKeep(pAppDir);
+    JournalKeep(usrApp);
     SysCmd(CMD_RM_TREE, SYSCMD_WARN, " %s", pAppDir);
     char* const makerDir = SaveStr("%s/%s", target, SETUP_MAKER);
     const bool makerKept = StandsThere(makerDir);

@@ -6,7 +6,9 @@
 #include "ending.h"
 #include "conflicts.h"
 #include "globals.h"
+#include "journal.h"
 #include "messages.h"
+#include "processes.h"
 #include "record.h"
 #include "report.h"
 #include "utils/console.h"
@@ -75,6 +77,15 @@ void AtEnd(int status, void*) {
     std::fflush(stdout);
     if (outcome == SetupOutcome::Quiet)
         return;
+    // A run that ends before its commit undoes what it changed. When its
+    // admin steps had run the new installation's programs, the earlier
+    // installation's admin tool starts its own again.
+    bool undone = false;
+    if (JournalOpen()) {
+        undone = JournalUndo();
+        if (undone && AdminStepsRan() && JournalRestoredEarlier())
+            RunAdminSteps(false);
+    }
     Report(status);
     if (console::LastByte() != '\n') // a text without a line feed at its end
         console::Write(stdout, "\n");
@@ -82,6 +93,11 @@ void AtEnd(int status, void*) {
     const std::string log = RunLogPath();
     if (outcome == SetupOutcome::ForeignFiles) {
         SetupSay(SETUP_TEXT_REFUSED_FOREIGN, foreignCount, log.c_str());
+    } else if (status == 1 && undone) {
+        if (run.pFailedCommand)
+            SetupSay(SETUP_TEXT_UNDONE_COMMAND, run.pFailedCommand, log.c_str());
+        else
+            SetupSay(SETUP_TEXT_UNDONE, log.c_str());
     } else if (status == 1) {
         if (run.pFailedCommand)
             SetupSay(SETUP_TEXT_FAILED_COMMAND, run.pFailedCommand, log.c_str());

@@ -11,6 +11,7 @@
 #include "ending.h"
 #include "freespace.h"
 #include "globals.h"
+#include "journal.h"
 #include "messages.h"
 #include "pkglist.h"
 #include "processes.h"
@@ -18,13 +19,16 @@
 #include "record.h"
 #include "scripts.h"
 #include "site.h"
+#include "stepgate.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
 
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,7 +58,13 @@ void SetupStartUp(int argc, char** argv) {
                              SETUP_TEXT_SITE_INFO_3, SETUP_TEXT_SITE_INFO_4};
     for (int i = 0; i < 4; ++i)
         InstallSiteInfo[i] = nlsSetupStrCvt(siteTexts[i]);
+    SetStepGate();
     parseCommandLineOptions(argc, argv);
+    // A run killed in its midst left its journal: it is finished before
+    // anything else, the earlier installation back or the killed run's
+    // commit complete.
+    if (geteuid() == 0 && FinishEarlierJournal() < 0)
+        SetupFatal("cannot finish the undo journal %s of an earlier run", JournalPath().c_str());
     pCurrentInstallDir = locatePreviousInstallation();
     pTargetInstallDir = pCmdLineInstallDir   ? pCmdLineInstallDir
                         : pCurrentInstallDir ? pCurrentInstallDir
@@ -80,12 +90,40 @@ void RunInstallation() {
         installFromSite(pZorvoInstallDir);
     ZorvoClean(pZorvoInstallDir);
     bool unchanged = false;
-    if (!quit)
+    if (!quit) {
         FinishRecord(&unchanged);
+        JournalCommit();
+    }
     if (unchanged)
         SetNothingChanged();
     EndRun(SetupOutcome::Installed, 0); // unless a refusal came first
 }
+
+namespace {
+
+// Before the first change of an installation: the journal keeps aside the
+// application directory (an upgrade's whole earlier installation) and
+// everything else the run may write, or notes where nothing stood.
+void JournalInstallation(const char* pkg) {
+    JournalKeep(pAppDir);
+    if (!pCurrentInstallDir && std::string(pTargetInstallDir) != "/usr") {
+        JournalKeepAttributes(std::string("/usr/") + SETUP_MAKER);
+        JournalKeep(std::string("/usr/") + SETUP_MAKER + "/" + SETUP_PRODUCT);
+    }
+    if (!pCurrentInstallDir) {
+        const std::string spool = SETUP_SPOOL_DIR;
+        const std::string queue = spool + "/" + SETUP_PRODUCT;
+        for (const std::string& dir : {spool, queue, queue + "/__qva_download__"})
+            JournalKeepAttributes(dir);
+    }
+    const OutsidePaths outside = ListedOutside(pkg);
+    for (const std::string& dir : outside.directories)
+        JournalKeepAttributes(dir);
+    for (const std::string& file : outside.files)
+        JournalKeep(file);
+}
+
+} // namespace
 
 int installFromSite(const char* work) {
     CopySiteToWorkArea(work);
@@ -98,6 +136,7 @@ int Install() {
         return 0;
     UnpackArchive();
     RefuseForeignPaths(kPkgDir);
+    JournalInstallation(kPkgDir);
 
     const char* const spool = SETUP_SPOOL_DIR;
     if (!pCurrentInstallDir) {

@@ -1,12 +1,12 @@
 // The installer's built-in message tables and the names of their entries.
 #pragma once
 
-// Built-in message tables: six parallel tables of 99 texts, one per
+// Built-in message tables: six parallel tables of 104 texts, one per
 // language, chosen from LANG at the first call of nlsSetupStrCvt. Texts 71
 // and on tell how a run ended, the usage and the answers of the yes/no
 // question; 84 to 91 the removal of the package, 92 to 96 foreign files
-// and kept files, 97 and 98 the dry run.
-inline constexpr int NLS_SETUP_TEXTS = 99;
+// and kept files, 97 and 98 the dry run, 99 to 103 the undo of a run.
+inline constexpr int NLS_SETUP_TEXTS = 104;
 // Entries the installer shows by themselves.
 inline constexpr int SETUP_TEXT_CANNOT_OPEN = 3;   // the work area's directory
 inline constexpr int SETUP_TEXT_INSTALL_INFO = 10; // 10 to 14: the target directory
@@ -50,6 +50,11 @@ inline constexpr int SETUP_TEXT_SUMMARY_UNCHANGED = 95;  // where, warnings, run
 inline constexpr int SETUP_TEXT_SUMMARY_TAKEN_OVER = 94; // where, warnings, taken over, run log
 inline constexpr int SETUP_TEXT_DRY_RUN_PLAN = 97;       // created, changed, removed
 inline constexpr int SETUP_TEXT_DRY_RUN_NO_COPY = 98;    // program, step, reason
+inline constexpr int SETUP_TEXT_UNDONE_COMMAND = 99;     // command line, run log
+inline constexpr int SETUP_TEXT_UNDONE = 100;            // run log
+inline constexpr int SETUP_TEXT_JOURNAL_UNDONE = 101;    // journal
+inline constexpr int SETUP_TEXT_JOURNAL_COMMITTED = 102; // journal
+inline constexpr int SETUP_TEXT_UNDO_FAILED = 103;       // path, reason, journal
 extern const char* const NLS_ENGLISH[NLS_SETUP_TEXTS];
 extern const char* const NLS_SPANISH[NLS_SETUP_TEXTS];
 extern const char* const NLS_ITALIAN[NLS_SETUP_TEXTS];
@@ -57,7 +62,7 @@ extern const char* const NLS_FRENCH[NLS_SETUP_TEXTS];
 extern const char* const NLS_GERMAN[NLS_SETUP_TEXTS];
 extern const char* const NLS_PORTUGUESE[NLS_SETUP_TEXTS];
 
-// Entry n (0..98) of the selected table; the text belongs to the table. The
+// Entry n (0..103) of the selected table; the text belongs to the table. The
 // first call also fixes whether the terminal takes UTF-8 (LANG's codeset),
 // before LANG loses its codeset.
 const char* nlsSetupStrCvt(int n);

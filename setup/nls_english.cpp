@@ -249,4 +249,16 @@ const char* const NLS_ENGLISH[NLS_SETUP_TEXTS] = {
     // 98
     "%s: the dry run needs a private copy of this host\'s files, which could not be made (%s: "
     "%s): nothing was done\n",
+    // 99
+    "Nothing was changed: this command failed:\n  %s\nand what the run had done is undone. See the "
+    "run log %s\n",
+    // 100
+    "Nothing was changed: the run ended early, and what it had done is undone. Run log: %s\n",
+    // 101
+    "An earlier run was cut short: what it had changed is undone (its journal %s).\n",
+    // 102
+    "An earlier run was cut short as it finished: its installation is complete now (its journal "
+    "%s).\n",
+    // 103
+    "%s could not be put back (%s): the journal %s keeps what is left to undo for the next run.\n",
 };

@@ -257,5 +257,15 @@ const char* const NLS_FRENCH[NLS_SETUP_TEXTS] = {
     // 98
     "%s : l\'essai demande une copie priv\xe9" "e des fichiers de ce syst\xe8me, qui n\'a pas pu "
     "\xea" "tre faite (%s : %s) : rien n\'a \xe9" "t\xe9 fait\n",
+    // 99
+    "Rien n\'a \xe9t\xe9 chang\xe9 : cette commande a \xe9" "chou\xe9 :\n  %s\net ce que l\'ex\xe9" "cution avait fait est annul\xe9. Voir le journal %s\n",
+    // 100
+    "Rien n\'a \xe9t\xe9 chang\xe9 : l\'ex\xe9" "cution s\'est arr\xeat\xe9" "e avant la fin, et ce qu\'elle avait fait est annul\xe9. Journal : %s\n",
+    // 101
+    "Une ex\xe9" "cution pr\xe9" "c\xe9" "dente a \xe9t\xe9 interrompue : ce qu\'elle avait chang\xe9 est annul\xe9 (son journal d\'annulation %s).\n",
+    // 102
+    "Une ex\xe9" "cution pr\xe9" "c\xe9" "dente a \xe9t\xe9 interrompue en finissant : son installation est maintenant compl\xe8te (son journal d\'annulation %s).\n",
+    // 103
+    "%s n\'a pas pu \xeatre remis en place (%s) : le journal d\'annulation %s garde ce qui reste \xe0 annuler pour la prochaine ex\xe9" "cution.\n",
 };
 // clang-format on

@@ -260,5 +260,15 @@ const char* const NLS_GERMAN[NLS_SETUP_TEXTS] = {
     // 98
     "%s: der Probelauf braucht eine private Kopie der Dateien dieses Systems, die sich nicht "
     "anlegen lie\xdf (%s: %s): nichts wurde getan\n",
+    // 99
+    "Nichts wurde ge\xe4ndert: dieser Befehl schlug fehl:\n  %s\nund was der Lauf getan hatte, ist r\xfc" "ckg\xe4ngig gemacht. Siehe das Protokoll %s\n",
+    // 100
+    "Nichts wurde ge\xe4ndert: der Lauf endete vorzeitig, und was er getan hatte, ist r\xfc" "ckg\xe4ngig gemacht. Protokoll: %s\n",
+    // 101
+    "Ein fr\xfcherer Lauf wurde abgebrochen: was er ge\xe4ndert hatte, ist r\xfc" "ckg\xe4ngig gemacht (sein Journal %s).\n",
+    // 102
+    "Ein fr\xfcherer Lauf wurde beim Abschluss abgebrochen: seine Installation ist jetzt vollst\xe4ndig (sein Journal %s).\n",
+    // 103
+    "%s konnte nicht zur\xfc" "ckgestellt werden (%s): das Journal %s bewahrt, was noch r\xfc" "ckg\xe4ngig zu machen ist, f\xfcr den n\xe4" "chsten Lauf.\n",
 };
 // clang-format on

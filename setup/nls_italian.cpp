@@ -255,5 +255,15 @@ const char* const NLS_ITALIAN[NLS_SETUP_TEXTS] = {
     // 98
     "%s: la prova richiede una copia privata dei file di questo sistema, che non \xe8 stato "
     "possibile fare (%s: %s): non \xe8 stato fatto nulla\n",
+    // 99
+    "Non \xe8 stato cambiato nulla: questo comando non \xe8 riuscito:\n  %s\ne quanto l\'esecuzione aveva fatto \xe8 stato annullato. Vedere il registro %s\n",
+    // 100
+    "Non \xe8 stato cambiato nulla: l\'esecuzione \xe8 terminata prima della fine, e quanto aveva fatto \xe8 stato annullato. Registro: %s\n",
+    // 101
+    "Un\'esecuzione precedente \xe8 stata interrotta: quanto aveva cambiato \xe8 stato annullato (il suo giornale %s).\n",
+    // 102
+    "Un\'esecuzione precedente \xe8 stata interrotta mentre terminava: la sua installazione ora \xe8 completa (il suo giornale %s).\n",
+    // 103
+    "Impossibile ripristinare %s (%s): il giornale %s conserva quanto resta da annullare per la prossima esecuzione.\n",
 };
 // clang-format on

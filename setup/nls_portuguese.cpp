@@ -260,5 +260,15 @@ const char* const NLS_PORTUGUESE[NLS_SETUP_TEXTS] = {
     // 98
     "%s: a execu\xe7\xe3o de teste precisa de uma c\xf3pia privada dos arquivos deste sistema, "
     "que n\xe3o p\xf4" "de ser feita (%s: %s): nada foi feito\n",
+    // 99
+    "Nada foi alterado: este comando falhou:\n  %s\ne o que a execu\xe7\xe3o tinha feito foi desfeito. Veja o registro %s\n",
+    // 100
+    "Nada foi alterado: a execu\xe7\xe3o terminou antes do fim, e o que tinha feito foi desfeito. Registro: %s\n",
+    // 101
+    "Uma execu\xe7\xe3o anterior foi interrompida: o que ela tinha alterado foi desfeito (seu di\xe1rio %s).\n",
+    // 102
+    "Uma execu\xe7\xe3o anterior foi interrompida ao terminar: sua instala\xe7\xe3o agora est\xe1 completa (seu di\xe1rio %s).\n",
+    // 103
+    "N\xe3o foi poss\xedvel restaurar %s (%s): o di\xe1rio %s guarda o que falta desfazer para a pr\xf3xima execu\xe7\xe3o.\n",
 };
 // clang-format on

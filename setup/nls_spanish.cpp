@@ -255,5 +255,15 @@ const char* const NLS_SPANISH[NLS_SETUP_TEXTS] = {
     // 98
     "%s: la ejecuci\xf3n de prueba necesita una copia privada de los ficheros de este sistema, "
     "que no se pudo hacer (%s: %s): no se hizo nada\n",
+    // 99
+    "No se cambi\xf3 nada: fall\xf3 esta orden:\n  %s\ny lo que la ejecuci\xf3n hab\xed" "a hecho se ha deshecho. Vea el registro %s\n",
+    // 100
+    "No se cambi\xf3 nada: la ejecuci\xf3n termin\xf3 antes de tiempo, y lo que hab\xed" "a hecho se ha deshecho. Registro: %s\n",
+    // 101
+    "Una ejecuci\xf3n anterior se interrumpi\xf3: lo que hab\xed" "a cambiado se ha deshecho (su diario %s).\n",
+    // 102
+    "Una ejecuci\xf3n anterior se interrumpi\xf3 al terminar: su instalaci\xf3n ya est\xe1 completa (su diario %s).\n",
+    // 103
+    "No se pudo restaurar %s (%s): el diario %s guarda lo que queda por deshacer para la pr\xf3xima ejecuci\xf3n.\n",
 };
 // clang-format on

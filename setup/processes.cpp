@@ -19,6 +19,8 @@ namespace {
 constexpr int kWaitStep = 5;  // seconds between two looks at the process table
 constexpr int kWaitSteps = 6; // a wait lasts at most 30 seconds
 
+bool gAdminRan = false; // the package's admin tool ran in this run
+
 // Whether any listed program runs; the report is released.
 bool AnyRunning(const char* list) {
     char* report = CheckProcTableForExecs(list);
@@ -66,11 +68,16 @@ void ZorvoClean(const char* work) {
     if (chdir("/") != 0)
         std::perror("/");
     SysCmd(CMD_RM_TREE, SYSCMD_WARN, " %s", work);
+    RunAdminSteps(true);
+}
+
+void RunAdminSteps(bool dots) {
     // The package's admin tool is its own to ship: a package without one has
     // nothing to run here. Its runs are logged; their output stays on the
     // terminal.
     const std::string admin = std::string(pAppDir) + "/qvqadmin";
     const bool hasAdmin = access(admin.c_str(), X_OK) == 0;
+    gAdminRan = gAdminRan || hasAdmin;
     for (const char* action : {"-upgrade", "-clean"}) {
         if (hasAdmin) {
             char* command = SaveStr("%s %s", admin.c_str(), action);
@@ -79,8 +86,14 @@ void ZorvoClean(const char* work) {
                 std::perror("qvqadmin");
             PutMem(command);
         }
-        console::Write(stdout, ".");
+        if (dots)
+            console::Write(stdout, ".");
     }
-    console::Write(stdout, "\n");
+    if (dots)
+        console::Write(stdout, "\n");
     std::fflush(stdout);
+}
+
+bool AdminStepsRan() {
+    return gAdminRan;
 }

@@ -5,6 +5,7 @@
 #include "record.h"
 #include "checksums.h"
 #include "globals.h"
+#include "journal.h"
 #include "messages.h"
 #include "processes.h"
 #include "readiness.h"
@@ -693,10 +694,13 @@ int RemoveLeftovers(const std::string& app, const std::vector<RecordEntry>& earl
         if (!DescribePath(path, have) || have.type != want.type)
             continue;
         int done = -1;
-        if (have.type == 'd')
+        if (have.type == 'd') {
+            JournalKeep(path);
             done = rmdir(path.c_str());
-        else if (have.type == 'l' ? have.target == want.target : have.sha256 == want.sha256)
+        } else if (have.type == 'l' ? have.target == want.target : have.sha256 == want.sha256) {
+            JournalKeep(path);
             done = unlink(path.c_str());
+        }
         if (done == 0) {
             PutLogMsg("removed %s: the package no longer installs it\n", path.c_str());
             ++removed;
@@ -852,10 +856,17 @@ int ListInstallation(const char* target) {
 
 int VerifyInstallation(const char* target) {
     const std::string app = AppOf(target);
+    int status = 0;
+    // A run killed in its midst: the host is neither the earlier nor the new
+    // installation until the next run finishes the journal.
+    if (JournalUnfinished()) {
+        std::printf("%s: a run of the installer was cut short; its next run finishes it\n",
+                    JournalPath().c_str());
+        status = 1;
+    }
     std::vector<RecordEntry> entries;
     if (!ReadOrSay(app, entries))
         return 1;
-    int status = 0;
     for (const RecordEntry& want : entries) {
         const std::string path = Resolve(app, want.path);
         RecordEntry have;

@@ -4,6 +4,7 @@
 // script that was written whole is made executable (755).
 #include "scripts.h"
 #include "globals.h"
+#include "journal.h"
 #include "record.h"
 #include "utils/attributes.h"
 #include <zorvo/MemMgr.h>
@@ -104,6 +105,7 @@ void createQueueScripts(const char* spool) {
 
     // Red Hat's printconf offers the interface scripts of its util directory.
     if (SniffLprng() && FindFile(kPrintconfUtil, "") && !FindFile(kPrintconfUtil, kPrintScript)) {
+        JournalKeep(std::string(kPrintconfUtil) + "/" + kPrintScript);
         SysCmd(CMD_LN, SYSCMD_WARN, "-s %s/%s/%s/%s %s/%s", pTargetInstallDir, SETUP_MAKER,
                SETUP_PRODUCT, kPrintScript, kPrintconfUtil, kPrintScript);
         RecordPath(std::string(kPrintconfUtil) + "/" + kPrintScript, false, true);

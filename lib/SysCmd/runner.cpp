@@ -5,6 +5,7 @@
 #include "utils/attributes.h"
 #include "utils/console.h"
 #include "utils/format.h"
+#include "utils/steps.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 
@@ -280,7 +281,9 @@ int SysCmd(int n, int mode, const char* fmt, ...) {
         return refused.code;
     }
     Log(c);
-    const syscmd::Outcome outcome = syscmd::JudgeStatus(Run(c));
+    // A step the gate refuses fails as a tool that exits with status 1.
+    const int refused = steps::Before(c.line.c_str());
+    const syscmd::Outcome outcome = syscmd::JudgeStatus(refused != 0 ? 1 << 8 : Run(c));
     if (outcome.code != 0) {
         const std::string failed = FailedAs(c);
         syscmd::ReportFailure(mode, outcome, &failed);

@@ -1,10 +1,12 @@
 // The safe replacement of a file's content (see safewrite.h).
 #include "utils/safewrite.h"
 #include "utils/fdwrite.h"
+#include "utils/steps.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +42,10 @@ bool TakeAttributes(int fd, const struct stat& target) {
 int CreateWork(const char* target, const char* work, mode_t newMode, bool exactMode) {
     if (!target || !work || !*target || !*work) {
         errno = ENOENT;
+        return -1;
+    }
+    if (const int refused = steps::Before((std::string("replace ") + target).c_str())) {
+        errno = refused;
         return -1;
     }
     if (!ClearWorkName(work))

@@ -1318,13 +1318,14 @@ TEST_F(InstallRun, ALinkNameHoldingAnythingButALinkStillFails) {
     const ChildResult r = RunSetup({}, kYes);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(ReadFileText("/usr/sbin/OmbrinD"), "the administrator's own\n");
-    // The failure starts on a line of its own and names the command and the log.
+    // The failure starts on a line of its own and names the command and the
+    // log; what the run had done before it is undone.
     const std::string log = ReadFileText(kLog);
     const std::size_t at = log.rfind("/ln  -s /usr/Zorvo/qvxx/OmbrinD /usr/sbin/OmbrinD");
     ASSERT_NE(at, std::string::npos) << log;
     const std::size_t start = log.rfind('\n', at) + 1;
     EXPECT_TRUE(r.out.ends_with(".\nERROR: exit status 1\n" +
-                                SetupText(SETUP_TEXT_FAILED_COMMAND,
+                                SetupText(SETUP_TEXT_UNDONE_COMMAND,
                                           log.substr(start, log.find('\n', at) - start).c_str(),
                                           kLog.c_str())))
         << r.out;

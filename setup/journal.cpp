@@ -1,0 +1,565 @@
+// The undo journal: the journal file and its lines, copies kept aside, the
+// undo, the commit, and the finishing of a journal a killed run left.
+//
+// The journal is a text file, a step a line, its fields apart by tabs (a
+// backslash, tab or line feed in a path written as \\, \t, \n):
+//   new PATH                nothing stood at PATH: the undo removes what stands there
+//   keep PATH ASIDE         PATH is being copied to ASIDE
+//   kept PATH               the copy is whole and synced: the undo puts it back
+//   attr PATH MODE UID GID ATIME MTIME   a directory that stays (times s.ns)
+//   commit                  the run commits: the copies kept aside go
+// A last line without its line feed was cut short and counts for nothing.
+#include "journal.h"
+#include "ending.h"
+#include "globals.h"
+#include "messages.h"
+#include "utils/steps.h"
+#include <zorvo/utils.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+enum class Kind { New, Keep, Attr, Commit };
+
+struct Step {
+    Step(Kind k, std::string p, std::string a = {})
+        : kind(k), path(std::move(p)), aside(std::move(a)) {}
+    Kind kind;
+    std::string path;
+    std::string aside; // keep
+    bool kept = false; // keep: the copy is whole
+    struct stat st {}; // attr
+};
+
+int gFd = -1;             // this run's journal, while it is open
+std::vector<Step> gSteps; // what it says, in order
+std::set<std::string> gCovered;
+bool gRestoredEarlier = false;
+volatile std::sig_atomic_t gStopSignal = 0;
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string Escape(std::string_view s) {
+    std::string out;
+    for (const char c : s) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string Unescape(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        const char c = s[++i];
+        out += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+    }
+    return out;
+}
+
+std::vector<std::string> Fields(std::string_view line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        fields.push_back(Unescape(line.substr(start, tab - start)));
+        if (tab == std::string_view::npos)
+            return fields;
+        start = tab + 1;
+    }
+}
+
+std::string Parent(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+[[noreturn]] void JournalFatal(const char* what, const std::string& path, int err) {
+    SetupFatal("%s %s: %s", what, path.c_str(), std::strerror(err));
+}
+
+void SyncDirectoryOf(const std::string& path) {
+    const int fd = open(Parent(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)fsync(fd);
+        close(fd);
+    }
+}
+
+// Appends a line to the journal and syncs it: the change it announces comes
+// after.
+void Append(const std::string& line) {
+    const std::string text = line + "\n";
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(gFd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            JournalFatal("cannot write the undo journal", JournalPath(), n < 0 ? errno : EIO);
+        done += static_cast<std::size_t>(n);
+    }
+    if (fdatasync(gFd) != 0)
+        JournalFatal("cannot write the undo journal", JournalPath(), errno);
+}
+
+// --- copies and removals, never through a link -------------------------------
+
+using Links = std::map<std::pair<dev_t, ino_t>, std::string>;
+
+bool SetAttributes(const std::string& path, const struct stat& st) {
+    if (lchown(path.c_str(), st.st_uid, st.st_gid) != 0)
+        return false;
+    if (!S_ISLNK(st.st_mode) && chmod(path.c_str(), st.st_mode & 07777) != 0)
+        return false;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool CopyContent(const std::string& from, const std::string& to, const struct stat& st) {
+    const int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int err = errno;
+        close(in);
+        errno = err;
+        return false;
+    }
+    bool ok = true;
+    off_t left = st.st_size;
+    while (ok && left > 0) {
+        const ssize_t n =
+            copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(left), 0);
+        if (n > 0) {
+            left -= n;
+            continue;
+        }
+        if (n == 0)
+            break; // the file is shorter now
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            ok = false;
+            break;
+        }
+        char buf[65536]; // copy_file_range cannot: plain reads and writes
+        ssize_t r;
+        while (ok && (r = read(in, buf, sizeof buf)) > 0)
+            for (ssize_t w = 0; ok && w < r;) {
+                const ssize_t n2 = write(out, buf + w, static_cast<std::size_t>(r - w));
+                if (n2 < 0 && errno != EINTR)
+                    ok = false;
+                else if (n2 > 0)
+                    w += n2;
+            }
+        if (r < 0)
+            ok = false;
+        break;
+    }
+    const int err = errno;
+    close(in);
+    if (close(out) != 0 && ok)
+        return false;
+    errno = err;
+    return ok;
+}
+
+// Copies the entry at from (a tree, whole) to the new name to; a file of
+// several names in the tree is copied once and linked.
+bool CopyEntry(const std::string& from, const std::string& to, Links& links) {
+    struct stat st;
+    if (lstat(from.c_str(), &st) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode)) {
+        if (mkdir(to.c_str(), 0700) != 0)
+            return false;
+        DIR* const dir = opendir(from.c_str());
+        if (!dir)
+            return false;
+        bool ok = true;
+        while (ok) {
+            errno = 0;
+            const dirent* const e = readdir(dir);
+            if (!e) {
+                ok = errno == 0;
+                break;
+            }
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+                continue;
+            ok = CopyEntry(from + "/" + e->d_name, to + "/" + e->d_name, links);
+        }
+        const int err = errno;
+        closedir(dir);
+        errno = err;
+        return ok && SetAttributes(to, st);
+    }
+    if (S_ISREG(st.st_mode)) {
+        if (st.st_nlink > 1) {
+            const auto [it, first] = links.try_emplace({st.st_dev, st.st_ino}, to);
+            if (!first)
+                return link(it->second.c_str(), to.c_str()) == 0;
+        }
+        return CopyContent(from, to, st) && SetAttributes(to, st);
+    }
+    if (S_ISLNK(st.st_mode)) {
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = readlink(from.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
+            if (n >= 0)
+                errno = ENAMETOOLONG;
+            return false;
+        }
+        target.resize(static_cast<std::size_t>(n));
+        return symlink(target.c_str(), to.c_str()) == 0 && SetAttributes(to, st);
+    }
+    return mknod(to.c_str(), st.st_mode, st.st_rdev) == 0 && SetAttributes(to, st);
+}
+
+// Removes the entry at path, a directory with everything below it; true
+// when nothing stands there any more.
+bool RemoveEntry(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
+        return unlink(path.c_str()) == 0 || errno == ENOENT;
+    DIR* const dir = opendir(path.c_str());
+    if (!dir)
+        return false;
+    std::vector<std::string> names;
+    while (const dirent* const e = readdir(dir))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    closedir(dir);
+    bool ok = true;
+    for (const std::string& name : names)
+        ok = RemoveEntry(path + "/" + name) && ok;
+    return ok && (rmdir(path.c_str()) == 0 || errno == ENOENT);
+}
+
+// A name beside path that nothing holds: ".NAME.zv-" and six random letters.
+std::string AsideName(const std::string& path) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[6] = {};
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+        for (unsigned char& r : random)
+            r = static_cast<unsigned char>(std::rand());
+    std::string name = Parent(path);
+    if (name != "/")
+        name += "/";
+    name += "." + path.substr(path.find_last_of('/') + 1) + ".zv-";
+    for (const unsigned char r : random)
+        name += kLetters[r % (sizeof kLetters - 1)];
+    return name;
+}
+
+bool Covered(const std::string& path) {
+    for (std::string p = path;; p = Parent(p)) {
+        if (gCovered.contains(p))
+            return true;
+        if (p == "/")
+            return false;
+    }
+}
+
+// Notes the topmost missing one of path and its parents as new.
+void NoteNew(const std::string& path) {
+    std::string top = path;
+    for (std::string p = Parent(path); p != "/"; p = Parent(p)) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) == 0)
+            break;
+        top = p;
+    }
+    if (Covered(top))
+        return;
+    Append("new\t" + Escape(top));
+    gSteps.push_back({Kind::New, top});
+    gCovered.insert(top);
+}
+
+// Syncs the file systems that hold the given paths, each once.
+void SyncFileSystems(const std::vector<std::string>& paths) {
+    std::set<dev_t> done;
+    for (const std::string& path : paths) {
+        const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && done.insert(st.st_dev).second)
+            (void)syncfs(fd);
+        close(fd);
+    }
+}
+
+// Undoes steps in reverse; the first step that cannot be undone is said
+// and ends the undo (false).
+bool UndoSteps(const std::vector<Step>& steps) {
+    for (auto s = steps.rbegin(); s != steps.rend(); ++s) {
+        bool ok = true;
+        switch (s->kind) {
+        case Kind::New:
+            ok = RemoveEntry(s->path);
+            break;
+        case Kind::Keep:
+            if (!s->kept) {
+                ok = RemoveEntry(s->aside); // the copy was cut short: the path is as it was
+                break;
+            }
+            ok = RemoveEntry(s->path) && rename(s->aside.c_str(), s->path.c_str()) == 0;
+            break;
+        case Kind::Attr:
+            ok = SetAttributes(s->path, s->st) || errno == ENOENT;
+            break;
+        case Kind::Commit:
+            break;
+        }
+        if (!ok) {
+            const int err = errno;
+            SetupSay(SETUP_TEXT_UNDO_FAILED, s->path.c_str(), std::strerror(err),
+                     JournalPath().c_str());
+            return false;
+        }
+    }
+    sync();
+    return true;
+}
+
+// Removes the copies kept aside of committed steps.
+bool DropAsides(const std::vector<Step>& steps) {
+    bool ok = true;
+    for (const Step& s : steps)
+        if (s.kind == Kind::Keep)
+            ok = RemoveEntry(s.aside) && ok;
+    return ok;
+}
+
+void RemoveJournal() {
+    const std::string path = JournalPath();
+    (void)unlink(path.c_str());
+    SyncDirectoryOf(path);
+}
+
+void NoteStop(int sig) {
+    gStopSignal = sig;
+}
+
+} // namespace
+
+std::string JournalPath() {
+    return "/var/lib/" + Lower(SETUP_MAKER) + "-" + SETUP_PRODUCT + ".journal";
+}
+
+void JournalBegin() {
+    if (gFd >= 0)
+        return;
+    const std::string path = JournalPath();
+    struct stat st;
+    if (lstat(Parent(path).c_str(), &st) != 0 && errno == ENOENT)
+        (void)mkdir(Parent(path).c_str(), 0755);
+    gFd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (gFd < 0)
+        JournalFatal("cannot start the undo journal", path, errno);
+    Append(std::string("# ") + SETUP_MAKER + " " + SETUP_PRODUCT + " undo journal 1");
+    SyncDirectoryOf(path);
+    struct sigaction stop {};
+    stop.sa_handler = NoteStop;
+    stop.sa_flags = SA_RESTART;
+    sigemptyset(&stop.sa_mask);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &stop, nullptr);
+}
+
+bool JournalOpen() {
+    return gFd >= 0;
+}
+
+int JournalStopSignal() {
+    return gStopSignal;
+}
+
+void JournalKeep(const std::string& path) {
+    JournalBegin();
+    if (Covered(path))
+        return;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+        NoteNew(path);
+        return;
+    }
+    if (const int refused = steps::Before(("keep " + path).c_str()))
+        JournalFatal("cannot keep aside", path, refused);
+    for (int attempt = 0;; ++attempt) {
+        const std::string aside = AsideName(path);
+        Append("keep\t" + Escape(path) + "\t" + Escape(aside));
+        gSteps.push_back({Kind::Keep, path, aside});
+        Links links;
+        if (CopyEntry(path, aside, links))
+            break;
+        const int err = errno;
+        RemoveEntry(aside);
+        if (err != EEXIST || attempt == 5)
+            JournalFatal("cannot keep aside", path, err);
+    }
+    SyncFileSystems({Parent(path)});
+    Append("kept\t" + Escape(path));
+    gSteps.back().kept = true;
+    gCovered.insert(path);
+}
+
+void JournalKeepAttributes(const std::string& dir) {
+    JournalBegin();
+    if (Covered(dir))
+        return;
+    struct stat st;
+    if (lstat(dir.c_str(), &st) != 0) {
+        NoteNew(dir);
+        return;
+    }
+    char times[96];
+    std::snprintf(times, sizeof times, "%o\t%u\t%u\t%lld.%09ld\t%lld.%09ld",
+                  static_cast<unsigned>(st.st_mode), static_cast<unsigned>(st.st_uid),
+                  static_cast<unsigned>(st.st_gid), static_cast<long long>(st.st_atim.tv_sec),
+                  st.st_atim.tv_nsec, static_cast<long long>(st.st_mtim.tv_sec),
+                  st.st_mtim.tv_nsec);
+    Append("attr\t" + Escape(dir) + "\t" + times);
+    Step step{Kind::Attr, dir};
+    step.st = st;
+    gSteps.push_back(step);
+}
+
+void JournalCommit() {
+    if (gFd < 0)
+        return;
+    // No signal cuts the commit short: it is over in a moment.
+    sigset_t block, old;
+    sigemptyset(&block);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&block, sig);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    std::vector<std::string> places{pAppDir ? pAppDir : "/"};
+    for (const Step& s : gSteps)
+        places.push_back(Parent(s.path));
+    SyncFileSystems(places);
+    Append("commit");
+    DropAsides(gSteps);
+    close(gFd);
+    gFd = -1;
+    RemoveJournal();
+    gSteps.clear();
+    gCovered.clear();
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+bool JournalUndo() {
+    if (gFd < 0)
+        return false;
+    for (const Step& s : gSteps)
+        if (s.kind == Kind::Keep && s.kept && pAppDir && s.path == pAppDir)
+            gRestoredEarlier = true;
+    const bool ok = UndoSteps(gSteps);
+    close(gFd);
+    gFd = -1;
+    if (ok)
+        RemoveJournal();
+    const bool any = !gSteps.empty();
+    gSteps.clear();
+    gCovered.clear();
+    return any;
+}
+
+bool JournalRestoredEarlier() {
+    return gRestoredEarlier;
+}
+
+bool JournalUnfinished() {
+    struct stat st;
+    return lstat(JournalPath().c_str(), &st) == 0;
+}
+
+int FinishEarlierJournal() {
+    const std::string path = JournalPath();
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::string text;
+    char buf[8192];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+    std::vector<Step> steps;
+    bool committed = false;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
+        const std::vector<std::string> f = Fields(std::string_view(text).substr(start, nl - start));
+        if (f[0] == "new" && f.size() == 2) {
+            steps.push_back({Kind::New, f[1]});
+        } else if (f[0] == "keep" && f.size() == 3) {
+            steps.push_back({Kind::Keep, f[1], f[2]});
+        } else if (f[0] == "kept" && f.size() == 2) {
+            for (auto s = steps.rbegin(); s != steps.rend(); ++s)
+                if (s->kind == Kind::Keep && s->path == f[1]) {
+                    s->kept = true;
+                    break;
+                }
+        } else if (f[0] == "attr" && f.size() == 7) {
+            Step s{Kind::Attr, f[1]};
+            s.st.st_mode = static_cast<mode_t>(std::strtoul(f[2].c_str(), nullptr, 8));
+            s.st.st_uid = static_cast<uid_t>(std::strtoul(f[3].c_str(), nullptr, 10));
+            s.st.st_gid = static_cast<gid_t>(std::strtoul(f[4].c_str(), nullptr, 10));
+            for (int i = 0; i < 2; ++i) {
+                char* dot = nullptr;
+                timespec& t = i == 0 ? s.st.st_atim : s.st.st_mtim;
+                t.tv_sec = static_cast<time_t>(std::strtoll(f[5 + i].c_str(), &dot, 10));
+                t.tv_nsec = dot && *dot == '.' ? std::strtol(dot + 1, nullptr, 10) : 0;
+            }
+            steps.push_back(s);
+        } else if (f[0] == "commit") {
+            committed = true;
+        }
+    }
+    if (committed) {
+        if (!DropAsides(steps))
+            return -1;
+        RemoveJournal();
+        SetupSay(SETUP_TEXT_JOURNAL_COMMITTED, path.c_str());
+        return 2;
+    }
+    if (!UndoSteps(steps))
+        return -1;
+    RemoveJournal();
+    SetupSay(SETUP_TEXT_JOURNAL_UNDONE, path.c_str());
+    return 1;
+}
