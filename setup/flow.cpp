@@ -86,11 +86,12 @@ void RunInstallation() {
         if (!quit && !SameDirectory(pTargetInstallDir, pCurrentInstallDir))
             MovePreviousInstallation();
     }
-    if (!quit)
-        installFromSite(pZorvoInstallDir);
+    // A checkps line of the package list that stops the run leaves it
+    // uncommitted: its end undoes it.
+    const bool stopped = !quit && installFromSite(pZorvoInstallDir) != 0;
     ZorvoClean(pZorvoInstallDir);
     bool unchanged = false;
-    if (!quit) {
+    if (!quit && !stopped) {
         FinishRecord(&unchanged);
         JournalCommit();
     }
@@ -127,8 +128,7 @@ void JournalInstallation(const char* pkg) {
 
 int installFromSite(const char* work) {
     CopySiteToWorkArea(work);
-    Install();
-    return 0;
+    return Install();
 }
 
 int Install() {

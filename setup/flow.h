@@ -8,7 +8,7 @@ void SetupStartUp(int argc, char** argv);
 // move of a previous installation, the installation from the site and the
 // clean-up. Ends the process.
 [[noreturn]] void RunInstallation();
-// The copy of the install site into the work area, then Install.
+// The copy of the install site into the work area, then Install; its result.
 int installFromSite(const char* work);
 // From the joined archive to the final permissions; 1 when a checkps line of
 // the package list stopped the run.

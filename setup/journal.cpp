@@ -28,6 +28,7 @@
 #include <string_view>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -138,10 +139,41 @@ void Append(const std::string& line) {
 
 using Links = std::map<std::pair<dev_t, ino_t>, std::string>;
 
-bool SetAttributes(const std::string& path, const struct stat& st) {
+// The extended attributes of from (ACLs, file capabilities, labels) given
+// to to; a file system without them has none to copy.
+bool CopyXattrs(const std::string& from, const std::string& to) {
+    ssize_t size = llistxattr(from.c_str(), nullptr, 0);
+    if (size <= 0)
+        return size == 0 || errno == ENOTSUP;
+    std::string names(static_cast<std::size_t>(size), '\0');
+    size = llistxattr(from.c_str(), names.data(), names.size());
+    if (size < 0)
+        return false;
+    names.resize(static_cast<std::size_t>(size));
+    for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        const char* const name = names.c_str() + at;
+        const ssize_t n = lgetxattr(from.c_str(), name, nullptr, 0);
+        if (n < 0)
+            return false;
+        std::string value(static_cast<std::size_t>(n), '\0');
+        const ssize_t got = lgetxattr(from.c_str(), name, value.data(), value.size());
+        if (got < 0 ||
+            lsetxattr(to.c_str(), name, value.data(), static_cast<std::size_t>(got), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Owner and group, then the mode (a change of owner clears the set-id
+// bits), the extended attributes (a change of owner clears a file's
+// capabilities), then the times.
+bool SetAttributes(const std::string& path, const struct stat& st,
+                   const std::string& xattrsOf = {}) {
     if (lchown(path.c_str(), st.st_uid, st.st_gid) != 0)
         return false;
     if (!S_ISLNK(st.st_mode) && chmod(path.c_str(), st.st_mode & 07777) != 0)
+        return false;
+    if (!xattrsOf.empty() && !CopyXattrs(xattrsOf, path))
         return false;
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
@@ -222,7 +254,7 @@ bool CopyEntry(const std::string& from, const std::string& to, Links& links) {
         const int err = errno;
         closedir(dir);
         errno = err;
-        return ok && SetAttributes(to, st);
+        return ok && SetAttributes(to, st, from);
     }
     if (S_ISREG(st.st_mode)) {
         if (st.st_nlink > 1) {
@@ -230,7 +262,7 @@ bool CopyEntry(const std::string& from, const std::string& to, Links& links) {
             if (!first)
                 return link(it->second.c_str(), to.c_str()) == 0;
         }
-        return CopyContent(from, to, st) && SetAttributes(to, st);
+        return CopyContent(from, to, st) && SetAttributes(to, st, from);
     }
     if (S_ISLNK(st.st_mode)) {
         std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');

@@ -112,6 +112,16 @@ int SpawnAndWait(const char* path, char* const argv[], char* const envp[],
         if (gReceived & kNotedQuit)
             sigaddset(received, SIGQUIT);
     }
+    // A caller with a handler of its own (not the default, not ignored)
+    // gets the signal now that the program has ended: it asked to hear it.
+    const auto handled = [](const struct sigaction& a) {
+        return (a.sa_flags & SA_SIGINFO) != 0 ||
+               (a.sa_handler != SIG_DFL && a.sa_handler != SIG_IGN);
+    };
+    if ((gReceived & kNotedInt) && handled(oldInt))
+        raise(SIGINT);
+    if ((gReceived & kNotedQuit) && handled(oldQuit))
+        raise(SIGQUIT);
     errno = saved;
     return status;
 }

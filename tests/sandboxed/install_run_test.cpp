@@ -1379,8 +1379,8 @@ TEST_F(InstallRun, QuittingAtACheckpsLineSaysTheInstallationIsIncomplete) {
     const ChildResult r = RunSetup({}, "2\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.ends_with("...\n" + Ending(SETUP_TEXT_STOPPED_PROGRAMS))) << r.out;
-    EXPECT_TRUE(fs::exists("/usr/Zorvo/qvxx/qvrqvxxtty"));
-    EXPECT_FALSE(fs::exists("/usr/Zorvo/qvxx/qvsf"));
+    // What the list had done before its checkps line is undone.
+    EXPECT_FALSE(fs::exists("/usr/Zorvo"));
 }
 
 TEST_F(InstallRun, TheQuestionTakesTheLettersOfItsPromptInTheUsersLanguage) {
@@ -1519,6 +1519,152 @@ TEST_F(InstallRun, ARunKilledAnywhereIsCompletedByARerun) {
         EXPECT_TRUE(r.out.ends_with("\n" + Summary(0))) << r.out;
         EXPECT_EQ(Snapshot(), clean);
     }
+}
+
+// A stand-in for a tool, first in the search path, that does `action` to the
+// installer (the first ancestor named setup, as $p) when its arguments match
+// `match`, then runs the real tool or fails.
+void StandIn(const std::string& tool, const std::string& match, const std::string& action) {
+    WriteFileText("/usr/sbin/" + tool,
+                  "#!/bin/sh\n"
+                  "case \"$*\" in " +
+                      match +
+                      ")\n"
+                      "  p=$$\n"
+                      "  while [ \"$p\" -gt 1 ] && [ \"$(cat /proc/$p/comm)\" != setup ]; do\n"
+                      "    p=$(awk '{ print $4 }' /proc/$p/stat)\n"
+                      "  done\n"
+                      "  " +
+                      action +
+                      " ;;\n"
+                      "esac\n"
+                      "exec /usr/bin/" +
+                      tool + " \"$@\"\n",
+                  0755);
+}
+
+// The failing command as the last line of a run names it: its line in the
+// run log up to the redirections.
+std::string FailedLine(const std::string& tail) {
+    const std::string log = ReadFileText(kLog);
+    const std::size_t at = log.rfind(tail);
+    if (at == std::string::npos)
+        return "(not in the run log: " + tail + ")";
+    const std::size_t start = log.rfind('\n', at) + 1;
+    return log.substr(start, log.find('\n', at) - start);
+}
+
+// An upgrade that fails in its midst brings the earlier installation back
+// exactly: every file's content, mode, owner, group and times, the links
+// outside the application directory, nothing left aside; the last line says
+// nothing was changed and names the command. A rerun then upgrades.
+TEST_F(InstallRun, AnUpgradeThatFailsLeavesTheEarlierInstallationExactlyAsItWas) {
+    BuildDemoSite(1);
+    ASSERT_EQ(RunSetup({}).status, 0);
+    BuildDemoSite(2);
+    StandIn("sed", "*qvxx.conf*", "exit 1");
+    const std::map<std::string, std::string> before = WholeHost();
+    const ChildResult r = RunSetup({}, kYes);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(r.out.ends_with(SetupText(
+        SETUP_TEXT_UNDONE_COMMAND, FailedLine("/sed  -e 's|@APPDIR@|").c_str(), kLog.c_str())))
+        << r.out;
+    EXPECT_EQ(TreeChanges(before, WholeHost()), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists("/var/lib/zorvo-qvxx.journal"));
+
+    fs::remove("/usr/sbin/sed");
+    const ChildResult again = RunSetup({}, kYes);
+    EXPECT_TRUE(again.out.ends_with("\n" + Summary(0))) << again.out;
+    EXPECT_NE(ReadFileText("/usr/Zorvo/qvxx/qvxx.conf").find("1200"), std::string::npos);
+}
+
+// SIGTERM and SIGHUP sent to the installer alone, or SIGINT to it and the
+// tool it runs (a terminal's Ctrl-C), stop a first installation at its next
+// step, and it is undone: the host is as before.
+TEST_F(InstallRun, ASignalStopsTheRunAndItIsUndone) {
+    BuildDemoSite(1);
+    const std::map<std::string, std::string> before = WholeHost();
+    const struct {
+        const char* signal;
+        const char* action;
+        const char* number; // in the report of the stop; none when the tool died of it
+    } cases[] = {
+        {"SIGTERM", "kill -TERM \"$p\"", "15 (Terminated)"},
+        {"SIGHUP", "kill -HUP \"$p\"", "1 (Hangup)"},
+        {"SIGINT to the installer alone", "kill -INT \"$p\"", "2 (Interrupt)"},
+        {"SIGINT to both", "kill -INT \"$p\"; kill -INT $$", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        StandIn("chgrp", "*qvsf*", c.action);
+        const ChildResult r = RunSetup({});
+        EXPECT_EQ(r.status, 1) << r.out;
+        if (c.number) {
+            EXPECT_NE(r.out.find(std::string("ERROR: stopped by signal ") + c.number + " before: "),
+                      std::string::npos)
+                << r.out;
+            EXPECT_TRUE(r.out.ends_with(Ending(SETUP_TEXT_UNDONE))) << r.out;
+        } else {
+            EXPECT_TRUE(r.out.ends_with(
+                SetupText(SETUP_TEXT_UNDONE_COMMAND,
+                          FailedLine("/chgrp  -R lp /usr/Zorvo/qvxx/qvsf").c_str(), kLog.c_str())))
+                << r.out;
+        }
+        fs::remove("/usr/sbin/chgrp");
+        fs::remove(kLog);
+        EXPECT_EQ(TreeChanges(before, WholeHost()), std::vector<std::string>{});
+    }
+}
+
+// A journal that a killed run left is finished by the next run before
+// anything else: undone when the run had not begun its commit, the commit
+// completed when it had; --verify reports it meanwhile.
+TEST_F(InstallRun, AJournalLeftByAKilledRunIsFinishedFirst) {
+    BuildDemoSite(1);
+    const std::string journal = "/var/lib/zorvo-qvxx.journal";
+    // Undone: a directory the killed run made goes, a file it replaced comes
+    // back from its copy aside.
+    WriteFileText("/opt/made/by/the/run", "x\n");
+    WriteFileText("/etc/qvxx.test", "replaced\n");
+    WriteFileText("/etc/.qvxx.test.zv-abcdef", "the administrator's\n", 0640);
+    WriteFileText(journal, "# Zorvo qvxx undo journal 1\n"
+                           "new\t/opt/made\n"
+                           "keep\t/etc/qvxx.test\t/etc/.qvxx.test.zv-abcdef\n"
+                           "kept\t/etc/qvxx.test\n"
+                           "new\t/opt/cut"); // cut short: counts for nothing
+    WriteFileText("/opt/cut", "stays\n");
+    const ChildResult verify = RunSetup({"--verify"});
+    EXPECT_EQ(verify.status, 1);
+    EXPECT_NE(verify.out.find(journal + ": a run of the installer was cut short; its next run "
+                                        "finishes it\n"),
+              std::string::npos)
+        << verify.out;
+    const ChildResult undone = RunSetup({});
+    EXPECT_EQ(undone.status, 0) << undone.out;
+    EXPECT_TRUE(undone.out.starts_with(SetupText(SETUP_TEXT_JOURNAL_UNDONE, journal.c_str())))
+        << undone.out;
+    EXPECT_FALSE(fs::exists("/opt/made"));
+    EXPECT_EQ(ReadFileText("/etc/qvxx.test"), "the administrator's\n");
+    EXPECT_EQ(Mode("/etc/qvxx.test"), "640");
+    EXPECT_FALSE(fs::exists("/etc/.qvxx.test.zv-abcdef"));
+    EXPECT_EQ(ReadFileText("/opt/cut"), "stays\n");
+    EXPECT_FALSE(fs::exists(journal));
+
+    // Committed: the copies aside go, what the run made stays.
+    WriteFileText("/etc/.qvxx.test.zv-ghijkl", "old\n");
+    WriteFileText(journal, "# Zorvo qvxx undo journal 1\n"
+                           "new\t/opt/made\n"
+                           "keep\t/etc/qvxx.test\t/etc/.qvxx.test.zv-ghijkl\n"
+                           "kept\t/etc/qvxx.test\n"
+                           "commit\n");
+    WriteFileText("/opt/made/by/the/run", "x\n");
+    const ChildResult committed = RunSetup({}, kYes);
+    EXPECT_EQ(committed.status, 0) << committed.out;
+    EXPECT_TRUE(committed.out.starts_with(SetupText(SETUP_TEXT_JOURNAL_COMMITTED, journal.c_str())))
+        << committed.out;
+    EXPECT_TRUE(fs::exists("/opt/made/by/the/run"));
+    EXPECT_FALSE(fs::exists("/etc/.qvxx.test.zv-ghijkl"));
+    EXPECT_FALSE(fs::exists(journal));
 }
 
 TEST_F(InstallRun, AnUnwritableRunLogAReadOnlySiteAndADeepSite) {
