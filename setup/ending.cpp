@@ -83,6 +83,7 @@ void AtEnd(int status, void*) {
     bool undone = false;
     if (JournalOpen()) {
         undone = JournalUndo();
+        ChangesOfTheRun().undone = undone;
         if (undone && AdminStepsRan() && JournalRestoredEarlier())
             RunAdminSteps(false);
     }

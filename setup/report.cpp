@@ -134,7 +134,7 @@ std::string ReportText(const char* outcome, int status, const std::string& targe
            ",\n  \"failed_command\": " + JsonOrNull(run.pFailedCommand) +
            ",\n  \"failure\": " + JsonOrNull(run.pFailure) +
            ",\n  \"run_log\": " + (dry ? "null" : JsonString(RunLogPath())) +
-           (dry ? PlanKeys(c) : "") + "\n}\n";
+           (c.undone ? ",\n  \"undone\": true" : "") + (dry ? PlanKeys(c) : "") + "\n}\n";
 }
 
 // The whole text to the descriptor; false with errno set when it failed.

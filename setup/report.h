@@ -23,6 +23,7 @@ struct RunChanges {
     int changed = 0;               // entries that are there in both, but differ
     int removed = 0;               // entries removed
     std::vector<std::string> kept; // files kept for the administrator (NAME.new or NAME.save)
+    bool undone = false;           // the run ended early and undid every change it had made
     // The entries counted above, by path (what a dry run shows as its plan).
     std::vector<std::string> createdPaths, changedPaths, removedPaths;
 };

@@ -1564,13 +1564,17 @@ TEST_F(InstallRun, AnUpgradeThatFailsLeavesTheEarlierInstallationExactlyAsItWas)
     BuildDemoSite(2);
     StandIn("sed", "*qvxx.conf*", "exit 1");
     const std::map<std::string, std::string> before = WholeHost();
-    const ChildResult r = RunSetup({}, kYes);
+    const ChildResult r = RunSetup({"--report", "/tmp/report.json"}, kYes);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(r.out.ends_with(SetupText(
         SETUP_TEXT_UNDONE_COMMAND, FailedLine("/sed  -e 's|@APPDIR@|").c_str(), kLog.c_str())))
         << r.out;
     EXPECT_EQ(TreeChanges(before, WholeHost()), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists("/var/lib/zorvo-qvxx.journal"));
+    const std::string report = ReadFileText("/tmp/report.json");
+    EXPECT_EQ(ReportField(report, "outcome"), "\"failed\"") << report;
+    EXPECT_EQ(ReportField(report, "undone"), "true") << report;
+    EXPECT_EQ(ReportField(report, "changed"), "0") << report;
 
     fs::remove("/usr/sbin/sed");
     const ChildResult again = RunSetup({}, kYes);
