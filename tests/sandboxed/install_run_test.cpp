@@ -1554,27 +1554,35 @@ std::string FailedLine(const std::string& tail) {
     return log.substr(start, log.find('\n', at) - start);
 }
 
-// An upgrade that fails in its midst brings the earlier installation back
-// exactly: every file's content, mode, owner, group and times, the links
-// outside the application directory, nothing left aside; the last line says
-// nothing was changed and names the command. A rerun then upgrades.
+// An upgrade that fails in its midst, in place or with a move to a new
+// target, brings the earlier installation back exactly: every file's
+// content, mode, owner, group and times, the links outside the application
+// directory, nothing left aside; the last line says nothing was changed and
+// names the command, the report says the run was undone. A rerun then
+// upgrades.
 TEST_F(InstallRun, AnUpgradeThatFailsLeavesTheEarlierInstallationExactlyAsItWas) {
     BuildDemoSite(1);
     ASSERT_EQ(RunSetup({}).status, 0);
     BuildDemoSite(2);
     StandIn("sed", "*qvxx.conf*", "exit 1");
     const std::map<std::string, std::string> before = WholeHost();
-    const ChildResult r = RunSetup({"--report", "/tmp/report.json"}, kYes);
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(r.out.ends_with(SetupText(
-        SETUP_TEXT_UNDONE_COMMAND, FailedLine("/sed  -e 's|@APPDIR@|").c_str(), kLog.c_str())))
-        << r.out;
-    EXPECT_EQ(TreeChanges(before, WholeHost()), std::vector<std::string>{});
-    EXPECT_FALSE(fs::exists("/var/lib/zorvo-qvxx.journal"));
-    const std::string report = ReadFileText("/tmp/report.json");
-    EXPECT_EQ(ReportField(report, "outcome"), "\"failed\"") << report;
-    EXPECT_EQ(ReportField(report, "undone"), "true") << report;
-    EXPECT_EQ(ReportField(report, "changed"), "0") << report;
+    for (const std::vector<std::string>& target :
+         {std::vector<std::string>{}, std::vector<std::string>{"install", "/opt"}}) {
+        SCOPED_TRACE(target.empty() ? "in place" : "with a move to /opt");
+        std::vector<std::string> args = target;
+        args.insert(args.end(), {"--report", "/tmp/report.json"});
+        const ChildResult r = RunSetup(args, kYes);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(r.out.ends_with(SetupText(
+            SETUP_TEXT_UNDONE_COMMAND, FailedLine("/sed  -e 's|@APPDIR@|").c_str(), kLog.c_str())))
+            << r.out;
+        EXPECT_EQ(TreeChanges(before, WholeHost()), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists("/var/lib/zorvo-qvxx.journal"));
+        const std::string report = ReadFileText("/tmp/report.json");
+        EXPECT_EQ(ReportField(report, "outcome"), "\"failed\"") << report;
+        EXPECT_EQ(ReportField(report, "undone"), "true") << report;
+        EXPECT_EQ(ReportField(report, "changed"), "0") << report;
+    }
 
     fs::remove("/usr/sbin/sed");
     const ChildResult again = RunSetup({}, kYes);
