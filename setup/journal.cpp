@@ -369,6 +369,10 @@ bool UndoSteps(const std::vector<Step>& steps) {
                 ok = RemoveEntry(s->aside); // the copy was cut short: the path is as it was
                 break;
             }
+            // An aside that is gone was put back already (by an undo that
+            // was itself cut short): what stands at the path is the original.
+            if (struct stat st; lstat(s->aside.c_str(), &st) != 0 && errno == ENOENT)
+                break;
             ok = RemoveEntry(s->path) && rename(s->aside.c_str(), s->path.c_str()) == 0;
             break;
         case Kind::Attr:

@@ -1639,7 +1639,11 @@ TEST_F(InstallRun, AJournalLeftByAKilledRunIsFinishedFirst) {
     WriteFileText("/opt/made/by/the/run", "x\n");
     WriteFileText("/etc/qvxx.test", "replaced\n");
     WriteFileText("/etc/.qvxx.test.zv-abcdef", "the administrator's\n", 0640);
+    // A copy that an undo cut short had put back already: the file stays.
+    WriteFileText("/etc/qvxx.back", "put back\n");
     WriteFileText(journal, "# Zorvo qvxx undo journal 1\n"
+                           "keep\t/etc/qvxx.back\t/etc/.qvxx.back.zv-abcdef\n"
+                           "kept\t/etc/qvxx.back\n"
                            "new\t/opt/made\n"
                            "keep\t/etc/qvxx.test\t/etc/.qvxx.test.zv-abcdef\n"
                            "kept\t/etc/qvxx.test\n"
@@ -1660,6 +1664,7 @@ TEST_F(InstallRun, AJournalLeftByAKilledRunIsFinishedFirst) {
     EXPECT_EQ(Mode("/etc/qvxx.test"), "640");
     EXPECT_FALSE(fs::exists("/etc/.qvxx.test.zv-abcdef"));
     EXPECT_EQ(ReadFileText("/opt/cut"), "stays\n");
+    EXPECT_EQ(ReadFileText("/etc/qvxx.back"), "put back\n");
     EXPECT_FALSE(fs::exists(journal));
 
     // Committed: the copies aside go, what the run made stays.
