@@ -236,9 +236,14 @@ bool CopyEntry(const std::string& from, const std::string& to, Links& links) {
     if (S_ISDIR(st.st_mode)) {
         if (mkdir(to.c_str(), 0700) != 0)
             return false;
-        DIR* const dir = opendir(from.c_str());
-        if (!dir)
+        // Never through a link that took the directory's place meanwhile.
+        const int fd = open(from.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        DIR* const dir = fd >= 0 ? fdopendir(fd) : nullptr;
+        if (!dir) {
+            if (fd >= 0)
+                close(fd);
             return false;
+        }
         bool ok = true;
         while (ok) {
             errno = 0;
@@ -278,26 +283,47 @@ bool CopyEntry(const std::string& from, const std::string& to, Links& links) {
     return mknod(to.c_str(), st.st_mode, st.st_rdev) == 0 && SetAttributes(to, st);
 }
 
-// Removes the entry at path, a directory with everything below it; true
-// when nothing stands there any more.
-bool RemoveEntry(const std::string& path) {
+// Removes the entry name in the directory dirFd, a directory with everything
+// below it, never through a link: a directory swapped for a link meanwhile
+// (a user's own directory inside the package's world-writable ones) ends
+// the removal instead of leading it elsewhere. True when nothing stands
+// there any more.
+bool RemoveAt(int dirFd, const char* name) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
     if (!S_ISDIR(st.st_mode))
-        return unlink(path.c_str()) == 0 || errno == ENOENT;
-    DIR* const dir = opendir(path.c_str());
-    if (!dir)
+        return unlinkat(dirFd, name, 0) == 0 || errno == ENOENT;
+    const int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    DIR* const dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return false;
+    }
     std::vector<std::string> names;
     while (const dirent* const e = readdir(dir))
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
             names.emplace_back(e->d_name);
-    closedir(dir);
     bool ok = true;
-    for (const std::string& name : names)
-        ok = RemoveEntry(path + "/" + name) && ok;
-    return ok && (rmdir(path.c_str()) == 0 || errno == ENOENT);
+    for (const std::string& entry : names)
+        ok = RemoveAt(dirfd(dir), entry.c_str()) && ok;
+    closedir(dir);
+    return ok && (unlinkat(dirFd, name, AT_REMOVEDIR) == 0 || errno == ENOENT);
+}
+
+// Removes the entry at path (see RemoveAt).
+bool RemoveEntry(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const int parent = open(Parent(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return errno == ENOENT;
+    const bool ok = RemoveAt(parent, path.c_str() + slash + 1);
+    const int err = errno;
+    close(parent);
+    errno = err;
+    return ok;
 }
 
 // A name beside path that nothing holds: ".NAME.zv-" and six random letters.
