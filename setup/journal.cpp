@@ -471,28 +471,43 @@ int JournalStopSignal() {
     return gStopSignal;
 }
 
-void JournalKeep(const std::string& path) {
+namespace {
+
+// Whether path needs a step of its own: not when a step covers it already,
+// nor when nothing stands there (it is noted as new then). st is what
+// stands there.
+bool NeedsStep(const std::string& path, struct stat& st) {
     JournalBegin();
     if (Covered(path))
-        return;
+        return false;
+    if (lstat(path.c_str(), &st) == 0)
+        return true;
+    NoteNew(path);
+    return false;
+}
+
+} // namespace
+
+void JournalKeep(const std::string& path) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) {
-        NoteNew(path);
+    if (!NeedsStep(path, st))
         return;
-    }
     if (const int refused = steps::Before(("keep " + path).c_str()))
         JournalFatal("cannot keep aside", path, refused);
-    for (int attempt = 0;; ++attempt) {
-        const std::string aside = AsideName(path);
-        Append("keep\t" + Escape(path) + "\t" + Escape(aside));
-        gSteps.push_back({Kind::Keep, path, aside});
-        Links links;
-        if (CopyEntry(path, aside, links))
-            break;
+    std::string aside = AsideName(path);
+    for (struct stat taken; lstat(aside.c_str(), &taken) == 0;)
+        aside = AsideName(path);
+    Append("keep\t" + Escape(path) + "\t" + Escape(aside));
+    gSteps.emplace_back(Kind::Keep, path, aside);
+    Links links;
+    if (!CopyEntry(path, aside, links)) {
         const int err = errno;
-        RemoveEntry(aside);
-        if (err != EEXIST || attempt == 5)
-            JournalFatal("cannot keep aside", path, err);
+        // A name taken meanwhile is somebody else's: it stays.
+        if (err == EEXIST)
+            gSteps.pop_back();
+        else
+            RemoveEntry(aside);
+        JournalFatal("cannot keep aside", path, err);
     }
     SyncFileSystems({Parent(path)});
     Append("kept\t" + Escape(path));
@@ -501,14 +516,9 @@ void JournalKeep(const std::string& path) {
 }
 
 void JournalKeepAttributes(const std::string& dir) {
-    JournalBegin();
-    if (Covered(dir))
-        return;
     struct stat st;
-    if (lstat(dir.c_str(), &st) != 0) {
-        NoteNew(dir);
+    if (!NeedsStep(dir, st))
         return;
-    }
     char times[96];
     std::snprintf(times, sizeof times, "%o\t%u\t%u\t%lld.%09ld\t%lld.%09ld",
                   static_cast<unsigned>(st.st_mode), static_cast<unsigned>(st.st_uid),
