@@ -13,7 +13,7 @@
 # holds; never times. The installer runs in it through chroot, in a process
 # namespace of its own with its own /proc.
 #
-# Usage: matrix.py V1-SITE V2-SITE [--only SCENARIO] [--kind fail|kill]
+# Usage: matrix.py V1-SITE V2-SITE [--only first|upgrade] [--kind fail|kill|host]
 #                  [--points N,M-K] [--jobs N]
 # Prints the result of each scenario and kind and every case that does not
 # hold; the exit status is 1 when one does not.
@@ -254,6 +254,7 @@ class Scenario:
         self.clean = None     # a host after a clean run
         self.clean_changed = set()
         self.points = []      # (N, WHAT) of the clean run
+        self.stubs = None     # a layer of stand-in tools for the host faults
 
 
 def tail(text, n=6):
@@ -382,6 +383,226 @@ def self_check(sc):
     return problems
 
 
+# --- Faults of the host ------------------------------------------------------------
+# Each case changes the host first (a mount, a flag) and takes a snapshot of
+# it; the run must end with status 1, leave the host as the snapshot and name
+# the path in its output. A mount's tree is compared whole (the overlay's
+# upper layer does not see below it).
+
+PAGE = 4096
+# df as the host's own would print it, with room to spare everywhere: the
+# installer's check of free space then lets a run reach a file system that
+# is full.
+DF_STUB = """#!/bin/sh
+echo 'Filesystem     1K-blocks  Used Available Use% Mounted on'
+echo 'stub           104857600     0 104857600   0% /'
+"""
+
+
+def tree(root, top):
+    """The paths of every entry below top (top itself included)."""
+    paths = {top}
+    for d, dirs, files in os.walk(root + top):
+        for name in dirs + files:
+            paths.add(os.path.join(d, name)[len(root):])
+    return paths
+
+
+class Fault:
+    """What a host fault did to the host: the trees of its mounts, and how to
+    undo what would keep the host from being removed."""
+
+    def __init__(self, trees=(), undo=None):
+        self.trees, self.undo = list(trees), undo
+
+    def paths(self, host):
+        paths = host.changed()
+        for top in self.trees:
+            paths |= tree(host.root, top)
+        return paths
+
+    def below(self, rel):
+        return any(rel == t or rel.startswith(t + "/") for t in self.trees)
+
+
+def snapshot(host, fault):
+    return {rel: entry(host.root, rel) for rel in fault.paths(host)}
+
+
+def changes_since(sc, host, fault, before):
+    diffs = []
+    for rel in sorted(fault.paths(host) | before.keys()):
+        if rel in before:
+            was = before[rel]
+        else:
+            was = None if fault.below(rel) else entry(sc.view, rel)
+        now = entry(host.root, rel)
+        if was != now:
+            diffs.append("%s: %s vs %s" % (rel, show(was), show(now)))
+    return diffs
+
+
+def mount_tmpfs(host, rel, pages, filler=False):
+    """A tmpfs of the given size at rel, holding what the host has there
+    (and a page of the test's own when filler), then no more free page than
+    pages."""
+    target = host.root + rel
+    os.makedirs(target, exist_ok=True)
+    keep = os.path.join(host.dir, "keep")
+    shutil.copytree(target, keep, symlinks=True)
+    sh("mount", "-t", "tmpfs", "-o", "mode=%o" % (os.stat(target).st_mode & 0o7777), "zorvo-full", target)
+    sh("cp", "-a", keep + "/.", target)
+    shutil.rmtree(keep)
+    if filler:
+        with open(target + "/.full", "wb") as f:
+            f.write(b"\0" * PAGE)
+    st = os.statvfs(target)
+    used = st.f_blocks - st.f_bfree
+    sh("mount", "-o", "remount,nr_blocks=%d" % (used + pages), target)
+
+
+def ro_bind(host, rel):
+    target = host.root + rel
+    os.makedirs(target, exist_ok=True)
+    sh("mount", "--bind", target, target)
+    sh("mount", "-o", "remount,bind,ro", target)
+
+
+FS_IOC_GETFLAGS, FS_IOC_SETFLAGS, FS_IMMUTABLE_FL = 0x80086601, 0x40086602, 0x10
+FS_SIMPLE_FLAGS = 0x10 | 0x20 | 0x40 | 0x80
+
+
+def set_immutable(path, on):
+    import array
+    import fcntl
+    fd = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        flags = array.array("l", [0])
+        fcntl.ioctl(fd, FS_IOC_GETFLAGS, flags, True)
+        # Only the flags every file system of the overlay's upper layer
+        # knows (tmpfs: immutable, append only, no dump, no atime).
+        flags[0] &= FS_SIMPLE_FLAGS
+        flags[0] = flags[0] | FS_IMMUTABLE_FL if on else flags[0] & ~FS_IMMUTABLE_FL
+        fcntl.ioctl(fd, FS_IOC_SETFLAGS, flags, True)
+    finally:
+        os.close(fd)
+
+
+def host_fault_case(sc, name, make, path, fits=False):
+    """One run on a host that make(host) changed; it must end with status 1,
+    the host as before and the output naming path (or a path below it).
+    With fits, a run may end with status 0 when the installation fits, and
+    must then leave a clean installation. Returns (status, problems)."""
+    host = Host("%s-%s" % (sc.key, name), [sc.stubs] + sc.layers)
+    fault = Fault()
+    problems = []
+    status = None
+    try:
+        fault = make(host)
+        before = snapshot(host, fault)
+        status, out = host.run(sc.site, ["--yes"])
+        if status == 0 and fits:
+            # The installation fits: it must be whole.
+            os.remove(host.root + "/usr/Zorvo/.full")
+            problems += ["status 0, not as a clean installation: " + d for d in like_clean(sc, host)]
+        elif status != 1:
+            problems.append("status %d: %s" % (status, tail(out, 2)))
+            problems += ["in the run log: " + line for line in (host.read(RUN_LOG) or "").splitlines()
+                         if line.startswith(WARNING)]
+        else:
+            problems += ["not as before: " + d for d in changes_since(sc, host, fault, before)]
+            if not re.search(re.escape(path) + r"(/|\b)", out):
+                problems.append("the output does not name %s: %s" % (path, tail(out)))
+    finally:
+        if fault.undo:
+            fault.undo(host)
+        for top in sorted(fault.trees, reverse=True):
+            sh("umount", host.root + top)
+        host.remove()
+    return status, problems
+
+
+def full_target(sc, pages):
+    def make(host):
+        mount_tmpfs(host, "/usr/Zorvo", pages, filler=True)
+        return Fault(["/usr/Zorvo"])
+    return make
+
+
+def read_only(rel, empty=False):
+    def make(host):
+        if empty:
+            os.makedirs(host.root + rel, exist_ok=True)
+            sh("mount", "-t", "tmpfs", "-o", "ro,mode=755", "zorvo-ro", host.root + rel)
+        else:
+            ro_bind(host, rel)
+        return Fault([rel])
+    return make
+
+
+def immutable(rel):
+    def make(host):
+        set_immutable(host.root + rel, True)
+        try:
+            os.close(os.open(host.root + rel + "/.zorvo-probe", os.O_CREAT | os.O_WRONLY, 0o600))
+            raise SystemExit("%s cannot be made immutable here" % rel)
+        except PermissionError:
+            pass
+        return Fault([], lambda h: set_immutable(h.root + rel, False))
+    return make
+
+
+def host_faults(sc, pool):
+    """The host's faults of a scenario: a target file system full with no
+    free page and with one more page each time until the run fits, an
+    immutable /usr/sbin, a read-only file system at /usr/Zorvo and at
+    /usr/share/doc. Prints a line per kind; returns the number of cases that
+    do not hold."""
+    failed = 0
+    results = []
+    # The target full at each of its writes in turn: one free page more
+    # each time, until the installation fits.
+    held = cases = 0
+    pages = 0
+    while True:
+        batch = list(pool.map(lambda p: (p, host_fault_case(sc, "full-%d" % p, full_target(sc, p), "/usr/Zorvo", True)),
+                              range(pages, pages + 8)))
+        done = False
+        for p, (status, problems) in batch:
+            if status == 0 and not problems:
+                done = True
+                break
+            cases += 1
+            if problems:
+                failed += 1
+                print("FAIL: %s, the target full with %d free page(s):" % (sc.title, p))
+                for problem in problems:
+                    print("    " + problem)
+            else:
+                held += 1
+            if status == 0:
+                done = True
+                break
+        if done or pages > 200:
+            break
+        pages += 8
+    results.append("full target: %d sizes, %d held" % (cases, held))
+    others = [("an immutable /usr/sbin", "sbin-immutable", immutable("/usr/sbin"), "/usr/sbin"),
+              ("a read-only /usr/Zorvo", "ro-zorvo", read_only("/usr/Zorvo", empty=sc.key == "first"),
+               "/usr/Zorvo"),
+              ("a read-only /usr/share/doc", "ro-doc", read_only("/usr/share/doc"), "/usr/share/doc")]
+    outcomes = pool.map(lambda o: host_fault_case(sc, o[1], o[2], o[3]), others)
+    for (title, _, _, _), (status, problems) in zip(others, outcomes):
+        if problems:
+            failed += 1
+            print("FAIL: %s, %s:" % (sc.title, title))
+            for problem in problems:
+                print("    " + problem)
+        results.append("%s: %s" % (title, "not held" if problems else "held"))
+    print("%s, faults of the host: %s" % (sc.title, "; ".join(results)))
+    return failed
+
+
 def parse_points(text):
     chosen = set()
     for part in text.split(","):
@@ -395,7 +616,7 @@ def main():
     ap.add_argument("v1")
     ap.add_argument("v2")
     ap.add_argument("--only", choices=["first", "upgrade"])
-    ap.add_argument("--kind", choices=["fail", "kill"])
+    ap.add_argument("--kind", choices=["fail", "kill", "host"])
     ap.add_argument("--points", type=parse_points)
     ap.add_argument("--jobs", type=int, default=2)
     args = ap.parse_args()
@@ -410,6 +631,18 @@ def main():
     os.makedirs(hide + "/tmp")
     os.chmod(hide + "/tmp", 0o1777)
     os.setxattr(hide + "/tmp", "trusted.overlay.opaque", b"y")
+
+    # Stand-ins for the host faults, the directories above them as the
+    # machine has them.
+    stubs = SCRATCH + "/stubs"
+    os.makedirs(stubs + "/usr/bin")
+    for d in ("/usr", "/usr/bin"):
+        st = os.stat(d)
+        os.chmod(stubs + d, stat.S_IMODE(st.st_mode))
+        os.chown(stubs + d, st.st_uid, st.st_gid)
+    with open(stubs + "/usr/bin/df", "w") as f:
+        f.write(DF_STUB)
+    os.chmod(stubs + "/usr/bin/df", 0o755)
 
     failed = 0
     scenarios = []
@@ -458,8 +691,14 @@ def main():
         if not sc.points:
             print("FAIL: %s: the clean run traced no failure points" % sc.title)
             failed += 1
-        print("%s: %d failure points, %s (%.0f s)" % (sc.title, len(sc.points), "; ".join(results),
-                                                      time.monotonic() - start))
+        if results:
+            print("%s: %d failure points, %s (%.0f s)" % (sc.title, len(sc.points), "; ".join(results),
+                                                          time.monotonic() - start))
+        if args.kind in (None, "host"):
+            sc.stubs = stubs
+            start = time.monotonic()
+            failed += host_faults(sc, pool)
+            print("    (%.0f s)" % (time.monotonic() - start))
         sys.stdout.flush()
     return 1 if failed else 0
 
