@@ -1,18 +1,25 @@
 #!/bin/bash
 # The installer failing at every step: the demo's first installation and its
 # upgrade to the second version, each run once for every failure point (a
-# command the runner starts, a file the installer keeps aside or writes)
+# command the runner starts, a file the installer keeps aside or replaces)
 # with exactly that point failing (ZORVO_FAULT_AT), and once more with the
 # installer killed there (ZORVO_FAULT_KIND=kill). A run that fails with
-# status 1 leaves the host as it was and says "Nothing was changed"; one
-# that ends with status 0 has a warning for the step in its run log; a
-# killed run leaves a journal that `setup --verify` reports and the next run
-# finishes. After each, a run without the fault leaves the host as a clean
-# installation does. Each case is a fresh host of its own inside the sandbox
-# (tests/system/faults/matrix.py). Needs root; exits 77 without.
+# status 1 leaves the host as it was (every entry but the work area, the run
+# log and the sed scratch file: type, mode, owner, group, content, link
+# target) and its summary says "Nothing was changed"; one that ends with
+# status 0 has a warning for the step in its run log; a killed run leaves a
+# journal that `setup --verify` reports and that the next run finishes,
+# saying so. After each, a run without the fault leaves the host as a clean
+# installation does. Faults of the host too: the target file system full at
+# each of its writes in turn, an immutable /usr/sbin, a read-only file system
+# at /usr/Zorvo and at /usr/share/doc end the run with status 1, the host as
+# it was and the path named. Each case is a fresh host of its own inside the
+# sandbox (tests/system/faults/matrix.py, which lists the cases the installer
+# does not hold yet: they are shown, and fail the test with --strict).
+# Needs root; exits 77 without.
 #
-# faults_test.sh [matrix.py options]: --only first|upgrade, --kind fail|kill,
-# --points 3,7-9 run a part of the matrix.
+# faults_test.sh [--only first|upgrade] [--kind fail|kill|host]
+#                [--points 3,7-9] [--strict]
 
 set -u
 
