@@ -13,7 +13,8 @@
 # installation does. Faults of the host too: the target file system full at
 # each of its writes in turn, an immutable /usr/sbin, a read-only file system
 # at /usr/Zorvo and at /usr/share/doc end the run with status 1, the host as
-# it was and the path named. Each case is a fresh host of its own inside the
+# it was and the path named, and with the fault lifted a run installs
+# cleanly. Each case is a fresh host of its own inside the
 # sandbox (tests/system/faults/matrix.py, which lists the cases the installer
 # does not hold yet: they are shown, and fail the test with --strict).
 # Needs root; exits 77 without.

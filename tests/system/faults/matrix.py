@@ -114,6 +114,8 @@ class Host:
         script = 'cd "$1" || exit 125; shift; "$@" </dev/null; exit $?'
         full_env = {"PATH": "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin",
                     "HOME": "/root", "LANG": "C"}
+        # The sanitizers' settings of a sanitizer build's test run.
+        full_env.update((k, v) for k, v in os.environ.items() if k.endswith("SAN_OPTIONS"))
         full_env.update(env or {})
         p = subprocess.run(
             ["unshare", "--pid", "--fork", "--kill-child", "--mount-proc=" + self.root + "/proc",
@@ -242,13 +244,14 @@ def compare(root_a, root_b, paths, more_calls=False):
             continue
         if (rel == CALLS_LOG and more_calls and a and b and a[0] == b[0]
                 and only_more_calls(root_a, root_b)):
-            # The package's programs log each call: calls of a failed or
-            # killed run that cannot be taken back stay (the run's start of
-            # them is in its log).
+            # Left out against a clean installation when it only holds
+            # more calls: the package's programs append each call to it,
+            # with its time and process id, and the calls a failed or
+            # killed run made are not taken back.
             continue
         if (rel == RECORD and more_calls and a and b and a[0] == b[0]
                 and record_lines(root_a) == record_lines(root_b)):
-            continue  # it records calls.log's size and SHA-256
+            continue  # the same, but for calls.log's size and SHA-256
         diffs.append("%s: %s vs %s" % (rel, show(a), show(b)))
     return diffs
 
@@ -275,7 +278,9 @@ KNOWN = [
      "a dirto copy that fails is only a warning"),
     ("host", "upgrade", r"^a read-only /usr/share/doc$", None,
      "the undo stops at a directory whose attributes it cannot put back (a read-only file system), "
-     "though they never changed, and the summary still says nothing was changed"),
+     "though they never changed, and the summary still says nothing was changed; the next run, "
+     "finishing that journal, fails on a kept-aside copy the first undo had already put back, "
+     "removes /usr/bin/qvqadmin and ends with status 1, as every later run does"),
 ]
 
 
@@ -342,6 +347,7 @@ class Scenario:
         self.points = []      # (N, WHAT) of the clean run
         self.first_outside = 0
         self.stubs = None     # a layer of stand-in tools for the host faults
+        self.clean_over_dir = None  # a clean installation over an empty /usr/Zorvo
 
 
 def tail(text, n=6):
@@ -427,8 +433,14 @@ def summary(sc, n, what, out, log):
     return None, "its summary: " + " | ".join(ending)
 
 
-def like_clean(sc, host):
-    return compare(sc.clean.root, host.root, host.changed() | sc.clean_changed, more_calls=True)
+def like_clean(sc, host, fault=None):
+    """The differences between the host and a clean installation (one over
+    an empty /usr/Zorvo when a host fault made that)."""
+    paths = fault.paths(host) if fault else host.changed()
+    clean, clean_changed = sc.clean, sc.clean_changed
+    if fault and fault.made:
+        clean, clean_changed = sc.clean_over_dir, sc.clean_over_dir.changed()
+    return compare(clean.root, host.root, paths | clean_changed, more_calls=True)
 
 
 def fail_case(sc, n, what):
@@ -581,11 +593,13 @@ def tree(root, top):
 
 
 class Fault:
-    """What a host fault did to the host: the trees of its mounts, and how to
-    undo what would keep the host from being removed."""
+    """What a host fault did to the host: the trees of its mounts (compared
+    whole), how to lift the fault leaving what the host holds, and the
+    mounts that stay after that."""
 
-    def __init__(self, trees=(), undo=None):
-        self.trees, self.undo = list(trees), undo
+    def __init__(self, trees=(), lift=None, mounts=(), made=False):
+        self.trees, self.lift, self.mounts = list(trees), lift, list(mounts)
+        self.made = made  # the fault made /usr/Zorvo, which the host lacked
 
     def paths(self, host):
         paths = host.changed()
@@ -621,7 +635,7 @@ def mount_tmpfs(host, rel, pages, filler=False):
     target = host.root + rel
     os.makedirs(target, exist_ok=True)
     keep = os.path.join(host.dir, "keep")
-    shutil.copytree(target, keep, symlinks=True)
+    sh("cp", "-a", target, keep)
     sh("mount", "-t", "tmpfs", "-o", "mode=%o" % (os.stat(target).st_mode & 0o7777), "zorvo-full", target)
     sh("cp", "-a", keep + "/.", target)
     shutil.rmtree(keep)
@@ -662,9 +676,10 @@ def set_immutable(path, on):
 
 def host_fault_case(sc, name, make, path, fits=False):
     """One run on a host that make(host) changed; it must end with status 1,
-    the host as before and the output naming path (or a path below it).
-    With fits, a run may end with status 0 when the installation fits, and
-    must then leave a clean installation. Returns (status, problems)."""
+    the host as before and the output naming path (or a path below it);
+    with the fault lifted, a run then leaves a clean installation. With
+    fits, a run may end with status 0 when the installation fits, and must
+    then leave a clean installation. Returns (status, problems)."""
     host = Host("%s-%s" % (sc.key, name), [sc.stubs] + sc.layers)
     fault = Fault()
     problems = []
@@ -675,9 +690,11 @@ def host_fault_case(sc, name, make, path, fits=False):
         status, out = host.run(sc.site, ["--yes"])
         if status == 0 and fits:
             # The installation fits: it must be whole.
-            os.remove(host.root + "/usr/Zorvo/.full")
-            problems += ["status 0, not as a clean installation: " + d for d in like_clean(sc, host)]
-        elif status != 1:
+            fault.lift(host)
+            fault.lift = None
+            problems += ["status 0, not as a clean installation: " + d for d in like_clean(sc, host, fault)]
+            return status, problems
+        if status != 1:
             problems.append("status %d: %s" % (status, tail(out, 2)))
             problems += ["in the run log: " + line for line in (host.read(RUN_LOG) or "").splitlines()
                          if line.startswith(WARNING)]
@@ -688,10 +705,17 @@ def host_fault_case(sc, name, make, path, fits=False):
             problems += ["not as before: " + d for d in diffs]
             if not re.search(re.escape(path) + r"(/|\b)", out):
                 problems.append("the output does not name %s: %s" % (path, tail(out)))
+        fault.lift(host)
+        fault.lift = None
+        status_again, out = host.run(sc.site, ["--yes"])
+        if status_again != 0:
+            problems.append("the rerun without the fault: status %d: %s" % (status_again, tail(out)))
+        problems += ["after the rerun without the fault, not as a clean installation: " + d
+                     for d in like_clean(sc, host, fault)]
     finally:
-        if fault.undo:
-            fault.undo(host)
-        for top in sorted(fault.trees, reverse=True):
+        if fault.lift:
+            fault.lift(host)
+        for top in fault.mounts:
             sh("umount", host.root + top)
         host.remove()
     return status, problems
@@ -700,7 +724,11 @@ def host_fault_case(sc, name, make, path, fits=False):
 def full_target(sc, pages):
     def make(host):
         mount_tmpfs(host, "/usr/Zorvo", pages, filler=True)
-        return Fault(["/usr/Zorvo"])
+
+        def lift(h):
+            os.remove(h.root + "/usr/Zorvo/.full")
+            sh("mount", "-o", "remount,nr_blocks=0", h.root + "/usr/Zorvo")
+        return Fault(["/usr/Zorvo"], lift, ["/usr/Zorvo"], sc.key == "first")
     return make
 
 
@@ -711,7 +739,7 @@ def read_only(rel, empty=False):
             sh("mount", "-t", "tmpfs", "-o", "ro,mode=755", "zorvo-ro", host.root + rel)
         else:
             ro_bind(host, rel)
-        return Fault([rel])
+        return Fault([rel], lambda h: sh("umount", h.root + rel), made=empty)
     return make
 
 
@@ -735,6 +763,14 @@ def host_faults(sc, pool, strict):
     that do not hold."""
     start = time.monotonic()
     results = []
+    if sc.key == "first":
+        # The faults at /usr/Zorvo make it first: a clean installation of
+        # that host to compare with.
+        sc.clean_over_dir = Host("first-clean-over-dir", sc.layers)
+        os.mkdir(sc.clean_over_dir.root + "/usr/Zorvo", 0o755)
+        status, out = sc.clean_over_dir.run(sc.site, ["--yes"])
+        if status != 0:
+            raise SystemExit("%s: the clean run over /usr/Zorvo: status %d: %s" % (sc.title, status, tail(out)))
     # The target full at each of its writes in turn: one free page more
     # each time, until the installation fits.
     full = Tally(sc, "host", strict)
