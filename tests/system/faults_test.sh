@@ -44,7 +44,7 @@ cmake --build "$binary_dir" --target setup demo_site demo_v2_site >"$work/build.
 }
 
 start=$SECONDS
-"$source_dir/tools/sandbox/run" python3 "$source_dir/tests/system/faults/matrix.py" \
+"$source_dir/tools/sandbox/run" python3 -B "$source_dir/tests/system/faults/matrix.py" \
 	"$binary_dir/demo-site" "$binary_dir/demo-v2-site" "$@"
 status=$?
 echo "fault matrix: $((SECONDS - start)) seconds"
