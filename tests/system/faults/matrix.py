@@ -235,13 +235,6 @@ def compare(root_a, root_b, paths, more_calls=False):
         a, b = entry(root_a, rel), entry(root_b, rel)
         if a == b:
             continue
-        if a and b and isinstance(a[1], frozenset) and isinstance(b[1], frozenset):
-            if a[0] != b[0]:
-                diffs.append("%s: %s vs %s" % (rel, a[0], b[0]))
-            gone, new = sorted(a[1] - b[1]), sorted(b[1] - a[1])
-            if gone or new:
-                diffs.append("%s: entries %s vs %s" % (rel, " ".join(gone) or "-", " ".join(new) or "-"))
-            continue
         if (rel == CALLS_LOG and more_calls and a and b and a[0] == b[0]
                 and only_more_calls(root_a, root_b)):
             # Left out against a clean installation when it only holds
@@ -252,8 +245,23 @@ def compare(root_a, root_b, paths, more_calls=False):
         if (rel == RECORD and more_calls and a and b and a[0] == b[0]
                 and record_lines(root_a) == record_lines(root_b)):
             continue  # the same, but for calls.log's size and SHA-256
-        diffs.append("%s: %s vs %s" % (rel, show(a), show(b)))
+        diffs += differences(rel, a, b)
     return diffs
+
+
+def differences(rel, a, b):
+    """How the entry rel differs, A against B ("path: A vs B"): for two
+    directories their mode, owner and group, and the names only one of
+    them holds."""
+    if a and b and isinstance(a[1], frozenset) and isinstance(b[1], frozenset):
+        diffs = []
+        if a[0] != b[0]:
+            diffs.append("%s: %s vs %s" % (rel, a[0], b[0]))
+        gone, new = sorted(a[1] - b[1]), sorted(b[1] - a[1])
+        if gone or new:
+            diffs.append("%s: entries %s vs %s" % (rel, " ".join(gone) or "-", " ".join(new) or "-"))
+        return diffs
+    return ["%s: %s vs %s" % (rel, show(a), show(b))]
 
 
 # --- Cases the installer does not hold yet ------------------------------------------
@@ -624,7 +632,7 @@ def changes_since(sc, host, fault, before):
             was = None if fault.below(rel) else entry(sc.view, rel)
         now = entry(host.root, rel)
         if was != now:
-            diffs.append("%s: %s vs %s" % (rel, show(was), show(now)))
+            diffs += differences(rel, was, now)
     return diffs
 
 
