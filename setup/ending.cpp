@@ -82,7 +82,7 @@ void AtEnd(int status, void*) {
     // installation's admin tool starts its own again.
     bool undone = false;
     if (JournalOpen()) {
-        undone = JournalUndo();
+        undone = JournalUndo() == UndoResult::Undone;
         ChangesOfTheRun().undone = undone;
         if (undone && AdminStepsRan() && JournalRestoredEarlier())
             RunAdminSteps(false);

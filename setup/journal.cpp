@@ -52,6 +52,7 @@ std::vector<Step> gSteps; // what it says, in order
 std::set<std::string> gCovered;
 bool gRestoredEarlier = false;
 volatile std::sig_atomic_t gStopSignal = 0;
+bool gCommitting = false;
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -381,9 +382,33 @@ void SyncFileSystems(const std::vector<std::string>& paths) {
     }
 }
 
-// Undoes steps in reverse; the first step that cannot be undone is said
-// and ends the undo (false).
+// Puts back the mode, owner, group and times of a directory that stayed,
+// changing only what differs (a directory on a file system that has become
+// read-only meanwhile is left alone when nothing of it changed).
+bool PutAttributesBack(const std::string& path, const struct stat& was) {
+    struct stat now;
+    if (lstat(path.c_str(), &now) != 0)
+        return errno == ENOENT;
+    if ((now.st_uid != was.st_uid || now.st_gid != was.st_gid) &&
+        lchown(path.c_str(), was.st_uid, was.st_gid) != 0)
+        return false;
+    if ((now.st_mode & 07777) != (was.st_mode & 07777) &&
+        chmod(path.c_str(), was.st_mode & 07777) != 0)
+        return false;
+    const auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    if (same(now.st_mtim, was.st_mtim) && same(now.st_atim, was.st_atim))
+        return true;
+    const struct timespec times[2] = {was.st_atim, was.st_mtim};
+    return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Undoes steps in reverse. A step that cannot be undone is said, and the
+// undo goes on with the others (false at the end): each step can be undone
+// again, so that the next run finishes what is left.
 bool UndoSteps(const std::vector<Step>& steps) {
+    bool all = true;
     for (auto s = steps.rbegin(); s != steps.rend(); ++s) {
         bool ok = true;
         switch (s->kind) {
@@ -402,7 +427,7 @@ bool UndoSteps(const std::vector<Step>& steps) {
             ok = RemoveEntry(s->path) && rename(s->aside.c_str(), s->path.c_str()) == 0;
             break;
         case Kind::Attr:
-            ok = SetAttributes(s->path, s->st) || errno == ENOENT;
+            ok = PutAttributesBack(s->path, s->st);
             break;
         case Kind::Commit:
             break;
@@ -411,11 +436,11 @@ bool UndoSteps(const std::vector<Step>& steps) {
             const int err = errno;
             SetupSay(SETUP_TEXT_UNDO_FAILED, s->path.c_str(), std::strerror(err),
                      JournalPath().c_str());
-            return false;
+            all = false;
         }
     }
     sync();
-    return true;
+    return all;
 }
 
 // Removes the copies kept aside of committed steps.
@@ -468,7 +493,7 @@ bool JournalOpen() {
 }
 
 int JournalStopSignal() {
-    return gStopSignal;
+    return gCommitting ? 0 : gStopSignal; // a commit under way is not stopped
 }
 
 namespace {
@@ -540,23 +565,27 @@ void JournalCommit() {
     for (const int sig : {SIGINT, SIGTERM, SIGHUP})
         sigaddset(&block, sig);
     sigprocmask(SIG_BLOCK, &block, &old);
+    gCommitting = true;
     std::vector<std::string> places{pAppDir ? pAppDir : "/"};
     for (const Step& s : gSteps)
         places.push_back(Parent(s.path));
     SyncFileSystems(places);
     Append("commit");
+    // A step of its own for tests: a run killed here is committed by the next.
+    (void)steps::Before("commit");
     DropAsides(gSteps);
     close(gFd);
     gFd = -1;
     RemoveJournal();
     gSteps.clear();
     gCovered.clear();
+    gCommitting = false;
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-bool JournalUndo() {
+UndoResult JournalUndo() {
     if (gFd < 0)
-        return false;
+        return UndoResult::Nothing;
     for (const Step& s : gSteps)
         if (s.kind == Kind::Keep && s.kept && pAppDir && s.path == pAppDir)
             gRestoredEarlier = true;
@@ -568,7 +597,7 @@ bool JournalUndo() {
     const bool any = !gSteps.empty();
     gSteps.clear();
     gCovered.clear();
-    return any;
+    return !ok ? UndoResult::Incomplete : any ? UndoResult::Undone : UndoResult::Nothing;
 }
 
 bool JournalRestoredEarlier() {

@@ -45,10 +45,12 @@ void JournalKeepAttributes(const std::string& dir);
 // journal with them.
 void JournalCommit();
 
-// Undoes this run's journal (at an early end). Returns whether there was
-// anything to undo; a step that cannot be undone is said on standard error,
-// and the journal then stays for the next run.
-bool JournalUndo();
+// Undoes this run's journal (at an early end): whether there was nothing
+// to undo, all was undone, or a step could not be undone (each such step is
+// said on standard output; the journal then stays for the next run, which
+// undoes what is left).
+enum class UndoResult { Nothing, Undone, Incomplete };
+UndoResult JournalUndo();
 // Whether this run's undo brought back an earlier installation.
 bool JournalRestoredEarlier();
 

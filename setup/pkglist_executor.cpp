@@ -107,8 +107,7 @@ void EditWithSed(const std::string& script, const std::string& file) {
     // failing edit does.
     if (SysCmd(CMD_CP, SYSCMD_QUIET, "/tmp/%s.tmp %s/%s", ProgramName(), pAppDir, file.c_str()) !=
         0)
-        SetupFatal("cannot copy the edited %s back from %s: the edit is lost", edited.c_str(),
-                   scratch.c_str());
+        SetupFatal("cannot copy the edited %s back from %s", edited.c_str(), scratch.c_str());
     SysCmd(CMD_RM, SYSCMD_QUIET, "/tmp/%s.tmp", ProgramName());
     // The copy carries the scratch file's owner (root) and no set-id bits:
     // the edited file gets its own owner, group and mode back, the owner

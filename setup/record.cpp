@@ -4,6 +4,7 @@
 // package.
 #include "record.h"
 #include "checksums.h"
+#include "ending.h"
 #include "globals.h"
 #include "journal.h"
 #include "messages.h"
@@ -836,11 +837,11 @@ int FinishRecord(bool* unchanged) {
     for (const std::string& kept : gKeptForAdministrator)
         changes.kept.push_back(kept);
     const std::string work = file + ".new";
-    if (!safewrite::Replace(file.c_str(), work.c_str(), text, 0644, true)) {
-        const int err = errno;
-        PutLogMsg("%s: cannot write the installation record %s: %s\n", common_036, file.c_str(),
-                  std::strerror(err));
-    }
+    // Without its record the installation cannot be upgraded, verified or
+    // removed rightly: the run fails, and is undone.
+    if (!safewrite::Replace(file.c_str(), work.c_str(), text, 0644, true))
+        SetupFatal("cannot write the installation record %s: %s", file.c_str(),
+                   std::strerror(errno));
     return removed;
 }
 

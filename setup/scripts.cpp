@@ -7,6 +7,7 @@
 #include "journal.h"
 #include "record.h"
 #include "utils/attributes.h"
+#include "utils/steps.h"
 #include <zorvo/MemMgr.h>
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
@@ -39,9 +40,19 @@ int CurrentYear() {
 int WriteScript(const char* path, int level, const char* shell, const char* tmpl, ...)
     ZV_PRINTF(4, 5);
 int WriteScript(const char* path, int level, const char* shell, const char* tmpl, ...) {
+    // A script that is not written leaves a warning in the run log too.
+    const auto notWritten = [path](int err) {
+        PutLogMsg("%s: cannot write the script %s: %s\n", common_036, path, std::strerror(err));
+        return 0;
+    };
+    if (const int refused = steps::Before((std::string("write ") + path).c_str())) {
+        if (level == 1)
+            std::fprintf(stderr, common_114, path);
+        return notWritten(refused);
+    }
     FILE* const fp = OpenFile(nullptr, path, "w+", level);
     if (!fp)
-        return 0;
+        return notWritten(errno);
     std::fprintf(fp, "%s\n", shell);
     std::fprintf(fp, ScriptCopyRight, CurrentYear());
     va_list ap;
@@ -54,9 +65,14 @@ int WriteScript(const char* path, int level, const char* shell, const char* tmpl
     if (error != 0) {
         const std::string text = std::string(path) + ": " + std::strerror(error);
         std::fprintf(stderr, common_116, text.c_str());
+        return notWritten(error);
+    }
+    // A script left without its execute permission cannot serve: the run
+    // log says so (a warning) rather than nothing.
+    if (SysCmd(CMD_CHMOD, SYSCMD_QUIET, "755 %s", path) != 0) {
+        PutLogMsg("%s: %s is not executable: its chmod failed\n", common_036, path);
         return 0;
     }
-    SysCmd(CMD_CHMOD, SYSCMD_QUIET, "755 %s", path);
     return 1;
 }
 

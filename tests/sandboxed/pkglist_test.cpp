@@ -974,7 +974,7 @@ TEST_F(PkgList, AFailedCopyBackOfAnEditEndsTheRun) {
     ComList[CMD_CP].pPath = real;
     EXPECT_EQ(r.status, 1);
     const std::string error =
-        "ERROR: cannot copy the edited /srv/app/conf back from /tmp/setup.tmp: the edit is lost\n";
+        "ERROR: cannot copy the edited /srv/app/conf back from /tmp/setup.tmp\n";
     EXPECT_EQ(r.out, ".." + error);
     EXPECT_TRUE(Log().ends_with(error)) << Log();
     EXPECT_EQ(ReadFileText(kApp + "/conf"), "path=OLD/a\nname=OLD\nc/d\n");

@@ -54,7 +54,7 @@ KILLED = 128 + 9
 # How the cases ended, as the summary counts them.
 OUTCOMES = {"stopped": "stopped before a change", "undone": "undone", "warned": "warned",
             "none": "no journal left", "undone next": "undone by the next run",
-            "completed": "completed by the next run"}
+            "completed": "completed by the next run", "committed": "past the commit"}
 RUN_TIMEOUT = 120
 
 
@@ -272,23 +272,12 @@ def differences(rel, a, b):
 # fault's title, a pattern one of the problems must match (None: any), and
 # what the installer lacks.
 KNOWN = [
-    ("fail", None, r'"/usr/bin/chmod  755 /usr/(Zorvo/qvxx/ZorvoPrintqvxx|Zorvo/qvxx/ZorvoQVSF|bin/qvqadmin) '
-     r'1>/dev/null 2>/dev/null"$', None,
-     "the launcher's chmod runs quietly: when it fails, the launcher stays without its execute "
-     "permission, with no warning and status 0"),
     ("fail", None, r'"/usr/bin/(chmod  755 /usr/Zorvo|rm -f /tmp/setup\.tmp) 1>/dev/null 2>/dev/null"$', None,
-     "a quiet command that fails is neither fatal nor warned about"),
-    ("fail", "upgrade", r"^replace /usr/Zorvo/qvxx/\.qv_record$", None,
-     "an installation record that cannot be written is only a warning"),
-    ("host", None, r"^the target full", r"^status 0, not as a clean installation: /usr/Zorvo/qvxx/\.qv_record",
-     "an installation record that cannot be written is only a warning"),
+     "by design: a quiet command of the clean-up (the maker directory's mode, the edit's scratch "
+     "file) that fails is neither fatal nor warned about, and leaves nothing the package needs"),
     ("host", "first", r"^a read-only /usr/share/doc$", None,
-     "a dirto copy that fails is only a warning"),
-    ("host", "upgrade", r"^a read-only /usr/share/doc$", None,
-     "the undo stops at a directory whose attributes it cannot put back (a read-only file system), "
-     "though they never changed, and the summary still says nothing was changed; the next run, "
-     "finishing that journal, fails on a kept-aside copy the first undo had already put back, "
-     "removes /usr/bin/qvqadmin and ends with status 1, as every later run does"),
+     "by design: a copy that fails (here the dirto copy of the documentation) is a warning, not the "
+     "end of the run, unless the file system it writes to is full"),
 ]
 
 
@@ -378,15 +367,26 @@ def is_command(what):
     return what.startswith("/")
 
 
+def admin_ran(log):
+    """Whether the run ran the package's admin tool (its clean-up steps): an
+    undo after them runs the earlier installation's again, which appends its
+    calls to calls.log."""
+    return any(line.endswith("/qvqadmin -upgrade") for line in (log or "").splitlines())
+
+
 def warned(log, what):
     """Whether the run log holds the failed command's line with a warning
-    after it (before the next command's line), or for a file operation a
-    warning that names its path."""
+    after it (before the next command's line), or for a file operation or
+    a quiet command (whose line is not logged) a warning that names its
+    path."""
     lines = (log or "").splitlines()
     if not is_command(what):
         path = what.partition(" ")[2]
         return any(line.startswith(WARNING) and path in line for line in lines)
     line = logged(what)
+    if line not in lines:
+        path = command_words(what)[-1]
+        return any(line.startswith(WARNING) and path in line for line in lines)
     for i, text in enumerate(lines):
         if text != line:
             continue
@@ -459,8 +459,16 @@ def fail_case(sc, n, what):
     outcome = None
     try:
         status, out = host.run(sc.site, ["--yes"], {"ZORVO_FAULT_AT": str(n)})
+        if what == "commit":
+            # Past the commit nothing fails any more: the run ends as a
+            # clean installation.
+            outcome = "committed"
+            if status != 0:
+                problems.append("status %d at the commit: %s" % (status, tail(out)))
+            problems += ["not as a clean installation: " + d for d in like_clean(sc, host)]
+            return outcome, problems
         if status == 1:
-            diffs = compare(sc.view, host.root, host.changed())
+            diffs = compare(sc.view, host.root, host.changed(), more_calls=admin_ran(host.read(RUN_LOG)))
             if diffs:
                 problems.append("its output ends: " + tail(out, 4))
             problems += ["not as before: " + d for d in diffs]
@@ -623,7 +631,9 @@ def snapshot(host, fault):
     return {rel: entry(host.root, rel) for rel in fault.paths(host)}
 
 
-def changes_since(sc, host, fault, before):
+def changes_since(sc, host, fault, before, more_calls=False):
+    """What changed on host since before; with more_calls, the package's
+    calls.log may have changed (see admin_ran)."""
     diffs = []
     for rel in sorted(fault.paths(host) | before.keys()):
         if rel in before:
@@ -631,6 +641,8 @@ def changes_since(sc, host, fault, before):
         else:
             was = None if fault.below(rel) else entry(sc.view, rel)
         now = entry(host.root, rel)
+        if rel == CALLS_LOG and more_calls and was and now and was[0] == now[0]:
+            continue
         if was != now:
             diffs += differences(rel, was, now)
     return diffs
@@ -707,7 +719,7 @@ def host_fault_case(sc, name, make, path, fits=False):
             problems += ["in the run log: " + line for line in (host.read(RUN_LOG) or "").splitlines()
                          if line.startswith(WARNING)]
         else:
-            diffs = changes_since(sc, host, fault, before)
+            diffs = changes_since(sc, host, fault, before, admin_ran(host.read(RUN_LOG)))
             if diffs:
                 problems.append("its output ends: " + tail(out, 4))
             problems += ["not as before: " + d for d in diffs]
