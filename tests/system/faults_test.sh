@@ -43,9 +43,17 @@ cmake --build "$binary_dir" --target setup demo_site demo_v2_site >"$work/build.
 	exit 1
 }
 
+# The sanitizer build of the suite runs the upgrade killed at every point
+# (the journal's undo and the next run's finishing of it under the
+# sanitizers); the normal build runs the whole matrix.
+args=("$@")
+if [ "${ZORVO_SANITIZE:-OFF}" = ON ] && (($# == 0)); then
+	args=(--only upgrade --kind kill)
+fi
+
 start=$SECONDS
 "$source_dir/tools/sandbox/run" python3 -B "$source_dir/tests/system/faults/matrix.py" \
-	"$binary_dir/demo-site" "$binary_dir/demo-v2-site" "$@"
+	"$binary_dir/demo-site" "$binary_dir/demo-v2-site" "${args[@]}"
 status=$?
 echo "fault matrix: $((SECONDS - start)) seconds"
 ((status == 0)) || fail "the matrix ended with status $status"
