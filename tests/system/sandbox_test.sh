@@ -105,6 +105,12 @@ cp /usr/bin/sleep "/tmp/$1"
 "/tmp/$1" 30 &
 /tmp/qvadmin 30 &
 echo "started $!"
+# Both have started their programs (on a loaded machine a child can still
+# be the shell that is about to start it).
+for i in $(seq 1000); do
+	pgrep -x qvadmin >/dev/null && pgrep -x "$1" >/dev/null && break
+	sleep 0.01
+done
 ps -ace
 EOF
 sandbox sh "$work/procs.sh" "$leftover"
@@ -115,6 +121,10 @@ check "ps -ace header" "    PID CLS PRI TTY          TIME CMD" "$(sed -n 2p <<<"
 check "process names inside" "$(printf '%s\n' bash ps qvadmin sh "$leftover" | sort)" \
 	"$(awk '{ print $6 }' <<<"$listing" | sort)"
 check "pid of qvadmin" "$started" "$(awk '$6 == "qvadmin" { print $1 }' <<<"$listing")"
+for ((tries = 0; tries < 1000; tries++)); do
+	pgrep -x "$leftover" >/dev/null || break
+	sleep 0.01
+done
 pgrep -x "$leftover" >/dev/null && fail "a process left behind by the command survived the sandbox"
 
 # --- Users and replaced tools ------------------------------------------------
@@ -232,14 +242,16 @@ stop_run() {
 	# A background command ignores SIGINT unless it is restored.
 	env --default-signal=INT "$sandbox" sh -c "cp /usr/bin/sleep /tmp/$name && exec /tmp/$name 30" &
 	pid=$!
-	for ((tries = 0; tries < 500; tries++)); do
+	# Generous waits: a loaded machine (the suite runs tests side by side)
+	# can take seconds to start the sandbox or to tear it down.
+	for ((tries = 0; tries < 3000; tries++)); do
 		pgrep -x "$name" >/dev/null && break
 		sleep 0.01
 	done
 	kill "-$signal" "$pid"
 	wait "$pid" 2>/dev/null
 	check "status after SIG$signal" "$want" "$?"
-	for ((tries = 0; tries < 100; tries++)); do
+	for ((tries = 0; tries < 1000; tries++)); do
 		pgrep -x "$name" >/dev/null || break
 		sleep 0.01
 	done
