@@ -31,7 +31,7 @@ constexpr int kStored = 1031;
 constexpr int kNameTooLong = 1032;
 constexpr int kNotNow = 1038;
 
-constexpr char kSettingsNamePrompt[] = "Enter the settings file name: ";
+constexpr int kSettingsNamePrompt = 1039; // "Enter the settings file name: "
 // The longest settings file name, made absolute.
 constexpr int kSettingsNameMax = 1023;
 constexpr char kStoreExitFile[] = ".settings";
@@ -97,9 +97,10 @@ int LeaveDialogue(TextMenu* menu, bool changed) {
 // A relative name lies in the current directory; any character may be part
 // of a name. An empty answer stores nothing.
 void StoreNamed(TextMenu* menu) {
-    std::fputs(kSettingsNamePrompt, stdout);
+    const std::string prompt = Message(MENU_SET, kSettingsNamePrompt);
+    std::fputs(WrapWords(prompt, TerminalCols()).c_str(), stdout);
     std::fflush(stdout);
-    SetLinePrompt(kSettingsNamePrompt);
+    SetLinePrompt(prompt);
     char name[LINE_BUF_SIZE];
     const LineRead got = ReadLine(name, sizeof name);
     if (got == LineRead::TooLong) {
@@ -457,6 +458,8 @@ int RunMenu(TextMenu* menu, const char* settingsFile, int interactive) {
             PostMsg("%s", "");
     }
     if (!interactive) {
+        // What the apply writes reaches the terminal in its codeset too.
+        ConvertOutput();
         CallOnApply(menu);
         return 0;
     }

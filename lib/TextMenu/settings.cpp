@@ -26,6 +26,21 @@ namespace {
 
 constexpr int kTextValueMax = MENU_TEXT_SIZE - 1;
 
+// A report on standard error, in the terminal's codeset as every other text
+// of the menus (an item's label and a reason from the catalogue are ISO
+// 8859-1, a file's name may be UTF-8), after what standard output holds.
+void ErrorLine(const char* format, ...) ZV_PRINTF(1, 2);
+void ErrorLine(const char* format, ...) {
+    std::string text;
+    va_list ap;
+    va_start(ap, format);
+    AppendFormatV(text, format, ap);
+    va_end(ap);
+    std::fflush(stdout);
+    std::fputs(ForTerminal(text.data(), text.size()).c_str(), stderr);
+    std::fflush(stderr);
+}
+
 // What kind of value an item type holds in a settings line; types of
 // different kinds never take each other's values.
 enum class Kind { None, State, Number, Text, Float };
@@ -92,8 +107,7 @@ void Report(const Reader& r, const char* format, ...) {
     va_start(ap, format);
     AppendFormatV(message, format, ap);
     va_end(ap);
-    std::fprintf(stderr, "%s: %s:%d: %s\n", my_name ? my_name : "", r.name.c_str(), r.line,
-                 message.c_str());
+    ErrorLine("%s: %s:%d: %s\n", my_name ? my_name : "", r.name.c_str(), r.line, message.c_str());
     ++nSettingsErrors;
 }
 
@@ -397,14 +411,14 @@ bool LoadFromInput(TextMenu* menu) {
     const int error = errno;
     CloseInputFile();
     if (r.failed) {
-        std::fprintf(stderr, "%s: cannot read the settings file %s: %s\n", my_name ? my_name : "",
+        ErrorLine("%s: cannot read the settings file %s: %s\n", my_name ? my_name : "",
                      r.name.c_str(), std::strerror(error));
         ++nSettingsErrors;
         return false;
     }
     flLoadedSettings = 1;
     if (taken == 0 && nSettingsErrors == 0) {
-        std::fprintf(stderr, "%s: %s holds no settings\n", my_name ? my_name : "", r.name.c_str());
+        ErrorLine("%s: %s holds no settings\n", my_name ? my_name : "", r.name.c_str());
         ++nSettingsErrors;
     }
     return true;
@@ -464,7 +478,7 @@ int StoreMenuFile(TextMenu* menu, const char* path) {
     const std::string work = std::string(path) + ".new";
     std::FILE* const out = safewrite::OpenWork(path, work.c_str(), "w");
     if (!out) {
-        std::fprintf(stderr, "%s: cannot store the settings in %s: %s\n", my_name ? my_name : "",
+        ErrorLine("%s: cannot store the settings in %s: %s\n", my_name ? my_name : "",
                      path, std::strerror(errno));
         return 0;
     }
@@ -476,7 +490,7 @@ int StoreMenuFile(TextMenu* menu, const char* path) {
     if (!safewrite::Finish(out) || !ok || !safewrite::Commit(work.c_str(), path)) {
         const int error = errno ? errno : EIO;
         safewrite::Abandon(work.c_str());
-        std::fprintf(stderr, "%s: cannot store the settings in %s: %s\n", my_name ? my_name : "",
+        ErrorLine("%s: cannot store the settings in %s: %s\n", my_name ? my_name : "",
                      path, std::strerror(error));
         return 0;
     }

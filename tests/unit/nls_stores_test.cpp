@@ -300,3 +300,34 @@ TEST(NlsStores, BuiltinTextsAreTheEnglishStore) {
 }
 
 } // namespace
+
+// menudemo's pick items: every language has the states of the English list,
+// in the same number (a "," never stands inside a state), each with its
+// marker; its Quit item keeps the key q.
+TEST(NlsStores, DemoStatesAndKeys) {
+    const auto states = [](const std::string& text) {
+        std::vector<std::string> list;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t comma = text.find(',', start);
+            list.push_back(text.substr(start, comma - start));
+            if (comma == std::string::npos)
+                return list;
+            start = comma + 1;
+        }
+    };
+    const Messages& english = Store("en_US");
+    const std::pair<const char*, std::size_t> lists[] = {
+        {"25_2040", 42}, {"25_2041", 6}, {"25_2042", 2}, {"25_2043", 2}, {"25_2044", 5}};
+    for (const char* lang : kLanguages) {
+        const Messages& m = Store(lang);
+        for (const auto& [key, count] : lists) {
+            ASSERT_EQ(states(english.at(key)).size(), count) << key;
+            const std::vector<std::string> list = states(m.at(key));
+            EXPECT_EQ(list.size(), count) << lang << " " << key;
+            for (const std::string& state : list)
+                EXPECT_TRUE(state.size() > 1 && state[0] == '_') << lang << " " << key << state;
+        }
+        EXPECT_EQ(m.at("25_2017").substr(0, 3), "~q ") << lang;
+    }
+}

@@ -40,6 +40,35 @@ const char kUsageText[] = "usage: menudemo [-l FILE | -n FILE]\n"
                           "command line, a settings file that cannot be read, or with -n a\n"
                           "settings file with lines that are refused\n";
 
+// --- The texts of the menus in the user's language: messages of set 25 of
+// the core store (data/msg), which the library holds in English as well. The
+// tables below carry the same English texts; Translate puts the catalogue's
+// in their place before the menu starts.
+constexpr int kSet = 25;
+constexpr int kPrinterTitle = 2000;  // the titles of the three menus
+constexpr int kEnvelopeTitle = 2001;
+constexpr int kTraysTitle = 2002;
+constexpr int kApplyQuestion = 2003; // the question before applying
+constexpr int kPrinterLabels = 2010; // the labels of the printer menu's items, in order
+constexpr int kQueuePrompt = 2020;
+constexpr int kCopiesPrompt = 2021;
+constexpr int kEnvelopeLabels = 2030; // feed, weight and the weight's prompt
+constexpr int kTrayLabels = 2035;     // source, weight and the weight's prompt
+constexpr int kPaperStates = 2040;
+constexpr int kFinishingStates = 2041;
+constexpr int kDuplexStates = 2042;
+constexpr int kFeedStates = 2043;
+constexpr int kTrayStates = 2044;
+constexpr int kSettingsFor = 2050; // the applied settings, line by line
+constexpr int kCopiesLine = 2051;
+constexpr int kPaperLine = 2052;
+constexpr int kFinishingLine = 2053;
+constexpr int kDuplexLine = 2054;
+constexpr int kEnvelopesLine = 2055;
+constexpr int kTraysLine = 2056;
+constexpr int kNoFinishing = 2057;
+constexpr int kNothingApplied = 2058;
+
 // --- The item indexes of the menus (state formats and conditions name them).
 enum Printer { QUEUE, COPIES, PAPER, FINISHING, DUPLEX, SOURCE, APPLY, QUIT };
 enum Envelope { ENV_FEED, ENV_WEIGHT };
@@ -166,31 +195,37 @@ std::string FinishingText(const TextMenuItem& item) {
             text += ", ";
         text += StateLabel(item, k);
     }
-    return text.empty() ? "none" : text;
+    if (text.empty()) {
+        char* const none = NlsFetchString(pDrvCoreDB, nullptr, 0, kSet, kNoFinishing);
+        text = none;
+        PutMem(none);
+    }
+    return text;
 }
 
-// What the settings would do: here they are printed.
+// What the settings would do: here they are printed, in the user's language.
 void ApplySettings(TextMenu*) {
     const TextMenuItem* const p = PrinterItems;
     const char* const queue = p[QUEUE].Value.Text() ? p[QUEUE].Value.Text() : "";
-    std::printf("Settings for queue %s:\n", queue);
-    std::printf("  copies:      %d\n", p[COPIES].Value.Int());
-    std::printf("  paper size:  %s\n", StateLabel(p[PAPER], p[PAPER].Value.Int()).c_str());
+    Nlsfprintf(stdout, pDrvCoreDB, kSet, kSettingsFor, queue);
+    Nlsfprintf(stdout, pDrvCoreDB, kSet, kCopiesLine, p[COPIES].Value.Int());
+    Nlsfprintf(stdout, pDrvCoreDB, kSet, kPaperLine,
+               StateLabel(p[PAPER], p[PAPER].Value.Int()).c_str());
     // A dimmed or hidden setting does not apply to the paper chosen.
     if (p[FINISHING].Mode == MENUMODE_NORMAL)
-        std::printf("  finishing:   %s\n", FinishingText(p[FINISHING]).c_str());
+        Nlsfprintf(stdout, pDrvCoreDB, kSet, kFinishingLine, FinishingText(p[FINISHING]).c_str());
     if (p[DUPLEX].Mode == MENUMODE_NORMAL)
-        std::printf("  duplex:      %s\n", StateLabel(p[DUPLEX], p[DUPLEX].Value.Int()).c_str());
+        Nlsfprintf(stdout, pDrvCoreDB, kSet, kDuplexLine,
+                   StateLabel(p[DUPLEX], p[DUPLEX].Value.Int()).c_str());
     TextMenu* const source = ValidateMenu(&PrinterMenu, SOURCE).Menu();
     if (source == &EnvelopeMenu)
-        std::printf(
-            "  envelopes:   %s, %d g/m2\n",
-            StateLabel(EnvelopeItems[ENV_FEED], EnvelopeItems[ENV_FEED].Value.Int()).c_str(),
-            EnvelopeItems[ENV_WEIGHT].Value.Int());
+        Nlsfprintf(stdout, pDrvCoreDB, kSet, kEnvelopesLine,
+                   StateLabel(EnvelopeItems[ENV_FEED], EnvelopeItems[ENV_FEED].Value.Int()).c_str(),
+                   EnvelopeItems[ENV_WEIGHT].Value.Int());
     else if (source == &TrayMenu)
-        std::printf("  paper:       %s, %.1f g/m2\n",
-                    StateLabel(TrayItems[TRAY], TrayItems[TRAY].Value.Int()).c_str(),
-                    static_cast<double>(TrayItems[TRAY_WEIGHT].Value.Float()));
+        Nlsfprintf(stdout, pDrvCoreDB, kSet, kTraysLine,
+                   StateLabel(TrayItems[TRAY], TrayItems[TRAY].Value.Int()).c_str(),
+                   static_cast<double>(TrayItems[TRAY_WEIGHT].Value.Float()));
     std::fflush(stdout);
 }
 
@@ -200,7 +235,7 @@ int Apply(TextMenu* menu, TextMenuItem*) {
 }
 
 int Quit(TextMenu*, TextMenuItem*) {
-    std::printf("No settings applied.\n");
+    Nlsfprintf(stdout, pDrvCoreDB, kSet, kNothingApplied);
     std::fflush(stdout);
     return 0;
 }
@@ -215,6 +250,35 @@ int FinishingChanged(TextMenu*, TextMenuItem* item) {
         value = 1;
     item->Value.SetInt(static_cast<int>(value));
     return 0;
+}
+
+// A saved copy of message number of set 25, for a menu's title.
+const char* MenuText(int number) {
+    char* text = nullptr;
+    NlsTtyMenuCvt(&text, number);
+    return text;
+}
+
+// The menus' texts in the user's language. The library's item fetches take
+// labels and prompts (shorter than 128 characters); the paper sizes are
+// fetched whole. The texts are kept for the program's life.
+void Translate() {
+    PrinterMenu.pTitle = MenuText(kPrinterTitle);
+    PrinterMenu.pSavePrompt = MenuText(kApplyQuestion);
+    EnvelopeMenu.pTitle = MenuText(kEnvelopeTitle);
+    TrayMenu.pTitle = MenuText(kTraysTitle);
+    NlsTtyMenuItemCvt(PrinterItems, kPrinterLabels, QUIT + 1);
+    NlsTtyMenuItemPromptCvt(&PrinterItems[QUEUE], kQueuePrompt, 1);
+    NlsTtyMenuItemPromptCvt(&PrinterItems[COPIES], kCopiesPrompt, 1);
+    PrinterItems[PAPER].pStates = NlsFetchString(pDrvCoreDB, nullptr, 3, kSet, kPaperStates);
+    NlsTtyMenuItemStateCvt(&PrinterItems[FINISHING], kFinishingStates, 1);
+    NlsTtyMenuItemStateCvt(&PrinterItems[DUPLEX], kDuplexStates, 1);
+    NlsTtyMenuItemCvt(EnvelopeItems, kEnvelopeLabels, ENV_WEIGHT + 1);
+    NlsTtyMenuItemPromptCvt(&EnvelopeItems[ENV_WEIGHT], kEnvelopeLabels + 2, 1);
+    NlsTtyMenuItemStateCvt(&EnvelopeItems[ENV_FEED], kFeedStates, 1);
+    NlsTtyMenuItemCvt(TrayItems, kTrayLabels, TRAY_WEIGHT + 1);
+    NlsTtyMenuItemPromptCvt(&TrayItems[TRAY_WEIGHT], kTrayLabels + 2, 1);
+    NlsTtyMenuItemStateCvt(&TrayItems[TRAY], kTrayStates, 1);
 }
 
 void CloseCatalogue() {
@@ -243,6 +307,7 @@ int main(int argc, char** argv) {
     pToolPath = tool.data();
     pDrvCoreDB = NlsOpenDB("CoreString", 0);
     std::atexit(CloseCatalogue); // however the program ends
+    Translate();
     static std::string help = tool + "/help/menudemo.html";
     static char title[] = "menudemo";
     pTtyHtmlName = help.data();
