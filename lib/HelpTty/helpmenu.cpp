@@ -622,6 +622,7 @@ void TtyHtmlHelp(const char* path, const char* content, const char* helpTitle) {
     }
     const bool wasShown = helpShown;
     helpShown = true;
+    textmenu::selfPagedMenu = &HelpMenu; // its screenfuls are its own
     RunMenu(&HelpMenu, nullptr, 1);
     helpShown = wasShown;
 }

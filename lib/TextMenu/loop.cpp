@@ -274,10 +274,17 @@ bool MenuLoop(TextMenu* menu, int width) {
     WatchTerminal();
     // After a resize or a return to the foreground, the menu again (its
     // items and title may have been laid out anew for the terminal's size).
-    const RedrawScope scope([menu, &width] { PrintMenu(menu, width, TitleWidth(menu)); });
+    const RedrawScope scope([menu, &width] { RedrawMenu(menu, width, TitleWidth(menu)); });
     for (;;) {
         PrintMenu(menu, width, TitleWidth(menu));
-        const LineRead got = ReadLine(LineBuf, LINE_BUF_SIZE);
+        LineRead got = ReadLine(LineBuf, LINE_BUF_SIZE);
+        // A menu longer than the terminal: Return (or blanks) shows its next
+        // screenful; any other line is the selection, as at the prompt.
+        while (got == LineRead::Line && MenuHasMore() &&
+               LineBuf[std::strspn(LineBuf, " ")] == '\0') {
+            ShowMoreOfMenu(menu, width, TitleWidth(menu));
+            got = ReadLine(LineBuf, LINE_BUF_SIZE);
+        }
         const int count = CountItems(menu);
         if (got == LineRead::End) {
             // The input ended: the program ends, saying so in the user's

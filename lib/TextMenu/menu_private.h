@@ -78,6 +78,17 @@ std::string Message(int set, int number);
 // directive is written as it stands.
 void PutPlainFormat(const char* text);
 
+// A menu longer than the terminal it is read on is shown a screenful at a
+// time by PrintMenu: whether the screenful shown has more after it, the
+// next screenful (its last one ends with the selection prompt), and the
+// screenful shown drawn again at the terminal's size now.
+// The help menu lays out its own screenfuls (selfPagedMenu): it is never
+// shown a screenful at a time by the menus.
+extern const TextMenu* selfPagedMenu;
+bool MenuHasMore();
+void ShowMoreOfMenu(TextMenu* menu, int width, int titleWidth);
+void RedrawMenu(TextMenu* menu, int width, int titleWidth);
+
 // --- The terminal ---------------------------------------------------------------
 
 // Standard output counts as a terminal even when it is not one (for the

@@ -5,9 +5,13 @@
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 using namespace textmenu;
 
@@ -191,8 +195,13 @@ TextMenuItem* PrintMenuBarItem(TextMenuItem* item, int barType, int* index, int*
     return last;
 }
 
-int PrintMenu(TextMenu* menu, int width, int titleWidth) {
-    TerminalClear();
+namespace {
+
+constexpr int kMoreLines = 1040; // "-- Lines %d to %d of %d: <Return> for more --"
+
+// The title and the items (without the prompt) as PrintMenu writes them;
+// count receives the items walked.
+void PrintItems(TextMenu* menu, int width, int titleWidth, int* count) {
     PrintTitle(menu, titleWidth);
     const bool compact = (menu->Flags & MENUFLAG_COMPACT) != 0;
     int number = 0;
@@ -211,6 +220,11 @@ int PrintMenu(TextMenu* menu, int width, int titleWidth) {
         if (written)
             std::printf(compact ? "\n" : "\n\n");
     }
+    *count = index;
+}
+
+// The selection prompt, wrapped between words at the terminal's width.
+std::string SelectionPrompt(const TextMenu* menu) {
     const auto hint = [](bool on, int message) {
         return on ? NlsFetchString(pDrvCoreDB, nullptr, 0, MENU_SET, message) : nullptr;
     };
@@ -219,17 +233,169 @@ int PrintMenu(TextMenu* menu, int width, int titleWidth) {
     char* const help = hint((menu->Flags & MENUFLAG_HELP) != 0, kHelpHint);
     char* const exit = hint((menu->Flags & MENUFLAG_NOEMPTYEXIT) == 0, kExitHint);
     char* const prompt = NlsFetchString(pDrvCoreDB, nullptr, 0, MENU_SET, kSelectionPrompt);
-    // The prompt wraps between words at the terminal's width.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     std::snprintf(NlsBuf, NLS_BUF_SIZE, prompt ? prompt : "", store ? store : "", help ? help : "",
                   exit ? exit : "");
 #pragma GCC diagnostic pop
-    std::fputs(WrapWords(NlsBuf, TerminalCols()).c_str(), stdout);
-    std::fflush(stdout);
     PutMem(store);
     PutMem(help);
     PutMem(exit);
     PutMem(prompt);
-    return index;
+    return WrapWords(NlsBuf, TerminalCols());
 }
+
+// text cut into its lines; the last one is what follows the last line feed.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t feed = text.find('\n', start);
+        lines.push_back(text.substr(start, feed == std::string::npos ? feed : feed - start));
+        if (feed == std::string::npos)
+            return lines;
+        start = feed + 1;
+    }
+}
+
+// The rows of the terminal a line takes (the terminal wraps a long one).
+int Rows(const std::string& line, int cols) {
+    const int width = TextWidth(line.data(), line.size());
+    return width <= cols ? 1 : (width + cols - 1) / cols;
+}
+
+// The menu as laid out for the terminal now: its lines, the last of them
+// holding the prompt's first line, and whether it is shown a screenful at a
+// time (it is longer than a terminal the user reads it on).
+struct Layout {
+    std::vector<std::string> lines;
+    int count = 0;
+    bool paged = false;
+};
+
+// What is shown of a menu shown a screenful at a time.
+struct Paging {
+    const TextMenu* menu = nullptr;
+    int from = 0; // the first line of the screenful shown
+    int to = 0;   // one past its last line
+    bool more = false;
+} paging;
+
+Layout LayOut(TextMenu* menu, int width, int titleWidth) {
+    // The terminal is looked at before standard output is borrowed.
+    const int cols = TerminalCols();
+    const int rows = TerminalLines();
+    Layout layout;
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* const text = open_memstream(&data, &size);
+    std::FILE* const out = stdout;
+    if (text)
+        stdout = text;
+    PrintItems(menu, width, titleWidth, &layout.count);
+    if (!text) { // written as it came
+        std::fputs(SelectionPrompt(menu).c_str(), stdout);
+        std::fflush(stdout);
+        return layout;
+    }
+    stdout = out;
+    std::fclose(text);
+    layout.lines = Lines(std::string(data, size) + SelectionPrompt(menu));
+    std::free(data);
+    int total = 0;
+    for (const std::string& line : layout.lines)
+        total += Rows(line, cols);
+    layout.paged =
+        total > rows && menu != selfPagedMenu && (assumeTerminal || isatty(STDOUT_FILENO));
+    return layout;
+}
+
+// Shows the screenful of the menu's lines that starts at line from: as many
+// lines as leave room for the line that says there is more, or the rest
+// with the prompt when it fits.
+void ShowFrom(const Layout& layout, int from) {
+    const int cols = TerminalCols();
+    const int rows = TerminalLines();
+    const int n = static_cast<int>(layout.lines.size());
+    from = std::clamp(from, 0, n - 1);
+    int rest = 0;
+    for (int i = from; i < n; ++i)
+        rest += Rows(layout.lines[static_cast<std::size_t>(i)], cols);
+    paging.from = from;
+    if (!layout.paged || rest <= rows || from == n - 1) {
+        // The last screenful of a long menu is filled with the lines before
+        // it that fit, so that the prompt stands under as much of the menu
+        // as the terminal holds.
+        while (layout.paged && from > 0 &&
+               rest + Rows(layout.lines[static_cast<std::size_t>(from - 1)], cols) <= rows) {
+            --from;
+            rest += Rows(layout.lines[static_cast<std::size_t>(from)], cols);
+        }
+        paging.from = from;
+        for (int i = from; i < n; ++i)
+            std::fputs(
+                (layout.lines[static_cast<std::size_t>(i)] + (i + 1 < n ? "\n" : "")).c_str(),
+                stdout);
+        paging.to = n;
+        paging.more = false;
+        std::fflush(stdout);
+        return;
+    }
+    // The line of more, as wide as it will be for the last line's number.
+    Nlssprintf(NlsBuf, pDrvCoreDB, MENU_SET, kMoreLines, n, n, n);
+    const int moreRows = static_cast<int>(Lines(WrapWords(NlsBuf, cols)).size());
+    int used = 0;
+    int to = from;
+    while (to < n - 1) {
+        const int r = Rows(layout.lines[static_cast<std::size_t>(to)], cols);
+        if (to > from && used + r > rows - moreRows)
+            break;
+        used += r;
+        ++to;
+    }
+    for (int i = from; i < to; ++i)
+        std::fputs((layout.lines[static_cast<std::size_t>(i)] + "\n").c_str(), stdout);
+    Nlssprintf(NlsBuf, pDrvCoreDB, MENU_SET, kMoreLines, from + 1, to, n);
+    std::fputs(WrapWords(NlsBuf, cols).c_str(), stdout);
+    paging.to = to;
+    paging.more = true;
+    std::fflush(stdout);
+}
+
+void Show(TextMenu* menu, int width, int titleWidth, int from) {
+    TerminalClear();
+    const Layout layout = LayOut(menu, width, titleWidth);
+    paging.menu = menu;
+    if (layout.lines.empty()) { // written already
+        paging.more = false;
+        return;
+    }
+    ShowFrom(layout, layout.paged ? from : 0);
+}
+
+} // namespace
+
+int PrintMenu(TextMenu* menu, int width, int titleWidth) {
+    Show(menu, width, titleWidth, 0);
+    return CountItems(menu);
+}
+
+namespace textmenu {
+
+const TextMenu* selfPagedMenu = nullptr;
+
+bool MenuHasMore() {
+    return paging.more;
+}
+
+void ShowMoreOfMenu(TextMenu* menu, int width, int titleWidth) {
+    if (!paging.more || paging.menu != menu)
+        return;
+    Show(menu, width, titleWidth, paging.to);
+}
+
+void RedrawMenu(TextMenu* menu, int width, int titleWidth) {
+    Show(menu, width, titleWidth, paging.menu == menu ? paging.from : 0);
+}
+
+} // namespace textmenu

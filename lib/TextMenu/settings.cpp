@@ -412,7 +412,7 @@ bool LoadFromInput(TextMenu* menu) {
     CloseInputFile();
     if (r.failed) {
         ErrorLine("%s: cannot read the settings file %s: %s\n", my_name ? my_name : "",
-                     r.name.c_str(), std::strerror(error));
+                  r.name.c_str(), std::strerror(error));
         ++nSettingsErrors;
         return false;
     }
@@ -478,8 +478,8 @@ int StoreMenuFile(TextMenu* menu, const char* path) {
     const std::string work = std::string(path) + ".new";
     std::FILE* const out = safewrite::OpenWork(path, work.c_str(), "w");
     if (!out) {
-        ErrorLine("%s: cannot store the settings in %s: %s\n", my_name ? my_name : "",
-                     path, std::strerror(errno));
+        ErrorLine("%s: cannot store the settings in %s: %s\n", my_name ? my_name : "", path,
+                  std::strerror(errno));
         return 0;
     }
     std::FILE* const saved = pOut;
@@ -490,8 +490,8 @@ int StoreMenuFile(TextMenu* menu, const char* path) {
     if (!safewrite::Finish(out) || !ok || !safewrite::Commit(work.c_str(), path)) {
         const int error = errno ? errno : EIO;
         safewrite::Abandon(work.c_str());
-        ErrorLine("%s: cannot store the settings in %s: %s\n", my_name ? my_name : "",
-                     path, std::strerror(error));
+        ErrorLine("%s: cannot store the settings in %s: %s\n", my_name ? my_name : "", path,
+                  std::strerror(error));
         return 0;
     }
     return 1;

@@ -45,7 +45,7 @@ const char kUsageText[] = "usage: menudemo [-l FILE | -n FILE]\n"
 // tables below carry the same English texts; Translate puts the catalogue's
 // in their place before the menu starts.
 constexpr int kSet = 25;
-constexpr int kPrinterTitle = 2000;  // the titles of the three menus
+constexpr int kPrinterTitle = 2000; // the titles of the three menus
 constexpr int kEnvelopeTitle = 2001;
 constexpr int kTraysTitle = 2002;
 constexpr int kApplyQuestion = 2003; // the question before applying
