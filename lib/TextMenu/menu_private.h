@@ -139,6 +139,14 @@ void ConvertOutput();
 // n bytes of text (UTF-8 where valid, ISO 8859-1 elsewhere) in the terminal's
 // codeset, for text written past standard output's stream.
 std::string ForTerminal(const char* text, std::size_t n);
+// The character at text (n bytes, n > 0): UTF-8 where valid, else one byte
+// of ISO 8859-1; returns the bytes it takes.
+int DecodeChar(const char* text, std::size_t n, char32_t* c);
+// The columns a character takes: two for a wide one, none for a combining
+// one, one for any other.
+int CharWidth(char32_t c);
+// Appends c in UTF-8.
+void PutUtf8(std::string& out, char32_t c);
 // The columns n bytes of text take on the terminal: one a character (UTF-8
 // where valid, ISO 8859-1 elsewhere), two for a wide one.
 int TextWidth(const char* text, std::size_t n);

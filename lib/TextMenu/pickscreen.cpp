@@ -39,6 +39,11 @@ int nextFirstColumn = 0;
 char selection[kSelectionSize];
 int widths[kMaxColumns];
 
+// The columns a text takes on the terminal.
+int Width(const char* text) {
+    return text ? TextWidth(text, std::strlen(text)) : 0;
+}
+
 char* Fetch(int number) {
     return NlsFetchString(pDrvCoreDB, nullptr, 0, MENU_SET, number);
 }
@@ -53,9 +58,20 @@ void FetchScreenTexts() {
     QVATTYMENU_OPTION = Fetch(205);
 }
 
+// Appends the whole characters of text that fit into the selection text.
 void AppendSelection(const char* text) {
-    const std::size_t used = std::strlen(selection);
-    std::snprintf(selection + used, sizeof selection - used, "%s", text);
+    std::size_t used = std::strlen(selection);
+    const std::size_t n = std::strlen(text);
+    for (std::size_t i = 0; i < n;) {
+        char32_t c = 0;
+        const auto length = static_cast<std::size_t>(DecodeChar(text + i, n - i, &c));
+        if (used + length >= sizeof selection)
+            break;
+        std::memcpy(selection + used, text + i, length);
+        used += length;
+        i += length;
+    }
+    selection[used] = '\0';
 }
 
 // The state first of pStates, found by passing over first commas; null when
@@ -96,8 +112,7 @@ int Prepare(TextMenuItem* item, int* hiddenMask, bool wait) {
     FetchScreenTexts();
     if (hiddenMask)
         *hiddenMask = 0;
-    const int hintWidth =
-        static_cast<int>(std::strlen(QVATTYMENU_SAVE) + std::strlen(QVATTYMENU_CANCEL));
+    const int hintWidth = Width(QVATTYMENU_SAVE) + Width(QVATTYMENU_CANCEL);
     std::fill(std::begin(widths), std::end(widths), 0);
     const int maxWidth = GetColumnWidths(image, item, widths);
     const int needWidth = maxWidth / 2 + 20;
@@ -175,7 +190,8 @@ void FillSelection(const TextMenuItem* item) {
                 AppendSelection(" ");
             }
         } else if (item->Value.Int() == k) {
-            std::snprintf(selection, sizeof selection, "%s", state.c_str());
+            selection[0] = '\0';
+            AppendSelection(state.c_str());
         }
     }
 }
@@ -195,13 +211,14 @@ void WriteMessageRow(const TextMenuItem* item, int first) {
         Nlssprintf(NlsBuf, pDrvCoreDB, MENU_SET, page + 1 < pages ? kNextPage : kFirstPage,
                    page + 1, pages);
         const std::string hint = NlsBuf;
-        const int at = std::max(image->Cols - static_cast<int>(hint.size()) - 1, 0);
+        const int at = std::max(image->Cols - Width(hint.c_str()) - 1, 0);
         SetPosition(image, at, row);
         WriteString(image, "%s", hint.c_str());
         // The message keeps to the room before the hint.
         const int room = at - 2;
-        if (static_cast<int>(text.size()) > room)
-            text = room > 3 ? text.substr(0, static_cast<std::size_t>(room - 3)) + "..." : "";
+        if (Width(text.c_str()) > room)
+            text = room > 3 ? text.substr(0, CutToWidth(text.data(), text.size(), room - 3)) + "..."
+                            : "";
     }
     if (!text.empty()) {
         SetPosition(image, 0, row);
@@ -245,7 +262,8 @@ int GetColumnWidths(ScreenImage* screen, TextMenuItem* item, int* columnWidths) 
         const int column = k / perColumn;
         if (column >= kMaxColumns)
             break;
-        const int len = static_cast<int>(std::strlen(state));
+        // Columns on the terminal, not bytes.
+        const int len = Width(state);
         columnWidths[column] = std::max(columnWidths[column], len);
         widest = std::max(widest, len);
     }
@@ -260,7 +278,7 @@ void WriteScreenFrame(ScreenImage* screen, TextMenuItem* item, const char* curre
     SetPosition(screen, screen->Cols / 2, screen->Lines - 2);
     WriteString(screen, "%s", QVATTYMENU_CANCEL);
     SetPosition(screen, 0, screen->Lines - 1);
-    const int room = screen->Cols - static_cast<int>(std::strlen(QVATTYMENU_CURSEL)) + 2;
+    const int room = screen->Cols - Width(QVATTYMENU_CURSEL) + 2;
     if (TextWidth(current, std::strlen(current)) > room) {
         char cut[kSelectionSize];
         std::snprintf(cut, sizeof cut, "%.*s",
@@ -343,10 +361,7 @@ int PrintPickOneManyScreen(TextMenuItem* item, int* hiddenMask, int first) {
         const int len = TextWidth(state, std::strlen(state));
         if (avail > 0 && avail < len && i < rows) {
             // Cut between characters, in no more cells than the room.
-            std::size_t n = CutToWidth(state, std::strlen(state), avail - 3);
-            n = std::min(n, static_cast<std::size_t>(std::max(avail - 3, 0)));
-            while (n > 0 && (static_cast<unsigned char>(state[n]) & 0xC0) == 0x80)
-                --n;
+            const std::size_t n = CutToWidth(state, std::strlen(state), std::max(avail - 3, 0));
             WriteString(image, "%.*s...", static_cast<int>(n), state);
         } else
             WriteString(image, "%s", state);
@@ -355,7 +370,7 @@ int PrintPickOneManyScreen(TextMenuItem* item, int* hiddenMask, int first) {
     WriteScreenFrame(image, item, selection);
     WriteMessageRow(item, first);
     Refresh(image);
-    MoveCursor(image, static_cast<int>(std::strlen(QVATTYMENU_OPTION)), image->Lines - 1);
+    MoveCursor(image, Width(QVATTYMENU_OPTION), image->Lines - 1);
     std::fflush(stdout);
     return total;
 }

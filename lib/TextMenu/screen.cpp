@@ -11,16 +11,68 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr int kTextSize = 512;    // WriteString formats at most 511 characters
-constexpr int kRowBufSize = 4096; // Refresh assembles a row here
+constexpr int kTextSize = 512; // WriteString formats at most 511 characters
 constexpr int kNumberCells = 1920;
 
-char rowBuf[kRowBufSize];
+// A cell of the image holds a character of ISO 8859-1 as its byte. A
+// character beyond it holds kWideCell and lies in the image's wide cells
+// (UTF-8, with the combining characters that follow it); a wide character
+// takes two cells, the second kWideCell with nothing in its wide cell. A cell
+// written over with another byte no longer reads its wide cell.
+constexpr char kWideCell = '\x1a';
+struct WideCells {
+    const char* image = nullptr;
+    std::vector<std::string> cells;
+};
+std::map<const ScreenImage*, WideCells> wideCells;
+
+// The wide cells of the image, made afresh for a new image or size.
+std::vector<std::string>& WideOf(const ScreenImage* image, long size) {
+    WideCells& w = wideCells[image];
+    if (w.image != image->pImage || static_cast<long>(w.cells.size()) != size) {
+        w.image = image->pImage;
+        w.cells.assign(static_cast<std::size_t>(size), std::string());
+    }
+    return w.cells;
+}
+
+// The characters of n cells of the image from cell from, in UTF-8, up to a
+// line feed.
+std::string CellText(const ScreenImage* image, long from, long n) {
+    const long size = static_cast<long>(image->Cols) * image->Lines;
+    std::vector<std::string>& wide = WideOf(image, size);
+    std::string out;
+    bool afterWide = false; // the cell before holds a wide character
+    for (long k = from; k < from + n && k < size; ++k) {
+        const char ch = image->pImage[k];
+        if (ch == '\n')
+            break;
+        if (ch != kWideCell) {
+            textmenu::PutUtf8(out, static_cast<unsigned char>(ch));
+            afterWide = false;
+            continue;
+        }
+        const std::string& c = wide[static_cast<std::size_t>(k)];
+        if (!c.empty()) {
+            out += c;
+            char32_t first = 0;
+            textmenu::DecodeChar(c.data(), c.size(), &first);
+            afterWide = textmenu::CharWidth(first) == 2;
+        } else {
+            if (!afterWide)
+                out += ' '; // half of a wide character written over
+            afterWide = false;
+        }
+    }
+    return out;
+}
 
 int ImageSize(const ScreenImage* image) {
     return image->Cols > 0 && image->Lines > 0 ? image->Cols * image->Lines : 0;
@@ -98,8 +150,42 @@ void WriteString(ScreenImage* image, const char* format, ...) {
     va_end(ap);
     const long size = ImageSize(image);
     long at = static_cast<long>(image->CurRow - 1) * image->Cols + image->CurCol;
-    for (const char* p = text; *p && at < size; ++p)
-        image->pImage[at++] = *p;
+    std::vector<std::string>& wide = WideOf(image, size);
+    // A character a cell, two for a wide one: the text takes as many cells
+    // as columns on the terminal.
+    const std::size_t n = std::strlen(text);
+    for (std::size_t i = 0; i < n && at < size;) {
+        char32_t c = 0;
+        i += static_cast<std::size_t>(textmenu::DecodeChar(text + i, n - i, &c));
+        const int width = textmenu::CharWidth(c);
+        if (width == 0 && c >= 0x300) {
+            // A combining character joins the one before it.
+            const long before = at - 1;
+            if (before < 0)
+                continue;
+            std::string& cell = wide[static_cast<std::size_t>(before)];
+            if (image->pImage[before] != kWideCell) {
+                cell.clear();
+                textmenu::PutUtf8(cell, static_cast<unsigned char>(image->pImage[before]));
+                image->pImage[before] = kWideCell;
+            }
+            if (!cell.empty())
+                textmenu::PutUtf8(cell, c);
+            continue;
+        }
+        if (c <= 0xFF) {
+            image->pImage[at++] = static_cast<char>(c);
+            continue;
+        }
+        std::string& cell = wide[static_cast<std::size_t>(at)];
+        cell.clear();
+        textmenu::PutUtf8(cell, c);
+        image->pImage[at++] = kWideCell;
+        if (width == 2 && at < size) {
+            wide[static_cast<std::size_t>(at)].clear();
+            image->pImage[at++] = kWideCell;
+        }
+    }
 }
 
 namespace {
@@ -116,8 +202,7 @@ void RefreshPlain(ScreenImage* image) {
         const long from = static_cast<long>(r) * image->Cols;
         if (from >= size)
             break;
-        std::string row(image->pImage + from, static_cast<std::size_t>(image->Cols));
-        row = row.substr(0, row.find('\n'));
+        std::string row = CellText(image, from, image->Cols);
         const bool last = r == image->Lines - 1;
         const std::size_t end = row.find_last_not_of(' ');
         const bool spaceAfter = end != std::string::npos && end + 1 < row.size();
@@ -143,31 +228,12 @@ int Refresh(ScreenImage* image) {
         RefreshPlain(image);
         return 0;
     }
-    const long size = ImageSize(image);
-    long k = 0;
     for (int r = 0; r < image->Lines; ++r) {
-        int n = 0;
-        std::string row;
-        for (int c = 0; c < image->Cols && k < size; ++c) {
-            const char ch = image->pImage[k++];
-            if (ch == '\n')
-                break;
-            if (r == image->Lines - 1 && c == image->Cols - 1)
-                break;              // the last cell: writing it would scroll the terminal
-            if (n == kRowBufSize) { // a row wider than the buffer goes out in pieces
-                row.append(rowBuf, static_cast<std::size_t>(n));
-                n = 0;
-            }
-            rowBuf[n++] = ch;
-        }
-        row.append(rowBuf, static_cast<std::size_t>(n));
-        // A character of several bytes takes several cells but one column:
-        // a full row keeps its width with a blank for each cell saved.
-        const int saved =
-            static_cast<int>(row.size()) - textmenu::TextWidth(row.data(), row.size());
-        std::string out = textmenu::ForTerminal(row.data(), row.size());
-        if (saved > 0 && static_cast<int>(row.size()) >= image->Cols - 1)
-            out.append(static_cast<std::size_t>(saved), ' ');
+        // The last cell is never written: it would scroll the terminal.
+        const int cells = r == image->Lines - 1 ? image->Cols - 1 : image->Cols;
+        const std::string row =
+            CellText(image, static_cast<long>(r) * image->Cols, std::max(cells, 0));
+        const std::string out = textmenu::ForTerminal(row.data(), row.size());
         if (!out.empty())
             WriteOut(out.data(), out.size());
     }

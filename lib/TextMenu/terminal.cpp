@@ -405,6 +405,30 @@ void RedrawNow() {
     std::fflush(stdout);
 }
 
+int DecodeChar(const char* text, std::size_t n, char32_t* c) {
+    const int length = Utf8At(reinterpret_cast<const unsigned char*>(text), n, c);
+    if (length > 0)
+        return length;
+    *c = static_cast<unsigned char>(text[0]);
+    return 1;
+}
+
+int CharWidth(char32_t c) {
+    if (c < 0x80)
+        return 1;
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    if (!utf8)
+        return 1;
+    const locale_t previous = uselocale(utf8);
+    const int w = wcwidth(static_cast<wchar_t>(c));
+    uselocale(previous);
+    return w < 0 ? 1 : w;
+}
+
+void PutUtf8(std::string& out, char32_t c) {
+    AppendUtf8(out, c);
+}
+
 int TextWidth(const char* text, std::size_t n) {
     if (!text)
         return 0;

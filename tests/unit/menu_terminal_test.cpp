@@ -144,3 +144,71 @@ TEST(MenuTerminal, TextsInTheLocalesCodeset) {
 }
 
 } // namespace
+
+namespace {
+
+// A pick page whose labels hold accented letters and wide characters in
+// UTF-8, on a UTF-8 terminal of 60 x 9 (three states a column): each
+// character takes its columns, so the second column starts at the same
+// column on every row, and every character arrives whole.
+TEST(MenuTerminal, PickColumnsAlignedWithCharactersOfSeveralBytes) {
+    const ChildResult r = InMenuChild([] {
+        setenv("TERM", "dumb", 1);
+        setenv("LANG", "fr_FR.UTF-8", 1);
+        setenv("COLUMNS", "60", 1);
+        setenv("LINES", "9", 1);
+        static char states[] = "_L\xc3\xa9gal US,_Tablo\xc3\xaf"
+                               "d,_Relev\xc3\xa9,_Fiche,"
+                               "_\xe8\xa7\x92\xe5\xbd\xa2"
+                               "2\xe5\x8f\xb7,_Photo";
+        TextMenuItem item{"Papier", MENUITEM_PICKONE, 0, nullptr, states};
+        item.StateCount = 6;
+        item.TextLen = 6;
+        int hidden = 0;
+        std::printf("=%d", PrintPickOneManyScreen(&item, &hidden, 0));
+    });
+    // Column 1 is 8 columns wide ("Légal US"), column 2 7 ("角形2号": three
+    // wide characters and a digit); the second column's numbers stand at
+    // column 34 (15 for the first column, 15 of the spare room).
+    EXPECT_EQ(r.out, "\n\n" + std::string(27, ' ') +
+                         "Papier\n\n"
+                         " ->  1) L\xc3\xa9gal US" +
+                         std::string(18, ' ') +
+                         " 4) Fiche\n"
+                         "     2) Tablo\xc3\xaf"
+                         "d" +
+                         std::string(19, ' ') +
+                         " 5) \xe8\xa7\x92\xe5\xbd\xa2"
+                         "2\xe5\x8f\xb7\n"
+                         "     3) Relev\xc3\xa9" +
+                         std::string(20, ' ') +
+                         " 6) Photo\n\n"
+                         "s - Save the selection        c - Cancel the changes\n"
+                         "Current selection: L\xc3\xa9gal US\n"
+                         "Enter your choice: =6");
+}
+
+// A label cut for the room left: between characters, never inside one, in
+// as many columns as the room allows.
+TEST(MenuTerminal, ACutLabelKeepsWholeCharacters) {
+    std::string umlauts;
+    for (int i = 0; i < 60; ++i)
+        umlauts += "\xc3\x9c";
+    const ChildResult r = InMenuChild([&umlauts] {
+        setenv("TERM", "dumb", 1);
+        setenv("LANG", "de_DE.UTF-8", 1);
+        setenv("COLUMNS", "50", 1);
+        setenv("LINES", "9", 1);
+        static char states[256];
+        std::snprintf(states, sizeof states, "_%s,_B", umlauts.c_str());
+        TextMenuItem item{"Pick", MENUITEM_PICKONE, 0, nullptr, states};
+        item.StateCount = 2;
+        item.TextLen = 4;
+        int hidden = 0;
+        PrintPickOneManyScreen(&item, &hidden, 0);
+    });
+    // 60 "Ü" in the room of 42 columns from column 8: 39 of them and "...".
+    EXPECT_NE(r.out.find(" ->  1) " + umlauts.substr(0, 78) + "...\n"), std::string::npos) << r.out;
+}
+
+} // namespace
