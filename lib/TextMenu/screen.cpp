@@ -43,34 +43,38 @@ std::vector<std::string>& WideOf(const ScreenImage* image, long size) {
     return w.cells;
 }
 
+// Appends the character of cell k of the image (UTF-8); afterWide tells
+// whether the cell before held a wide character, and is set for the next.
+void AppendCell(std::string& out, const ScreenImage* image, std::vector<std::string>& wide, long k,
+                bool& afterWide) {
+    const char ch = image->pImage[k];
+    if (ch != kWideCell) {
+        textmenu::PutUtf8(out, static_cast<unsigned char>(ch));
+        afterWide = false;
+        return;
+    }
+    const std::string& c = wide[static_cast<std::size_t>(k)];
+    if (c.empty()) {
+        if (!afterWide)
+            out += ' '; // half of a wide character written over
+        afterWide = false;
+        return;
+    }
+    out += c;
+    char32_t first = 0;
+    textmenu::DecodeChar(c.data(), c.size(), &first);
+    afterWide = textmenu::CharWidth(first) == 2;
+}
+
 // The characters of n cells of the image from cell from, in UTF-8, up to a
 // line feed.
 std::string CellText(const ScreenImage* image, long from, long n) {
     const long size = static_cast<long>(image->Cols) * image->Lines;
     std::vector<std::string>& wide = WideOf(image, size);
     std::string out;
-    bool afterWide = false; // the cell before holds a wide character
-    for (long k = from; k < from + n && k < size; ++k) {
-        const char ch = image->pImage[k];
-        if (ch == '\n')
-            break;
-        if (ch != kWideCell) {
-            textmenu::PutUtf8(out, static_cast<unsigned char>(ch));
-            afterWide = false;
-            continue;
-        }
-        const std::string& c = wide[static_cast<std::size_t>(k)];
-        if (!c.empty()) {
-            out += c;
-            char32_t first = 0;
-            textmenu::DecodeChar(c.data(), c.size(), &first);
-            afterWide = textmenu::CharWidth(first) == 2;
-        } else {
-            if (!afterWide)
-                out += ' '; // half of a wide character written over
-            afterWide = false;
-        }
-    }
+    bool afterWide = false;
+    for (long k = from; k < from + n && k < size && image->pImage[k] != '\n'; ++k)
+        AppendCell(out, image, wide, k, afterWide);
     return out;
 }
 
@@ -228,11 +232,22 @@ int Refresh(ScreenImage* image) {
         RefreshPlain(image);
         return 0;
     }
+    // The image is read as one run of cells: a line feed ends a row, and the
+    // next row takes the cells after it.
+    const long size = ImageSize(image);
+    std::vector<std::string>& wide = WideOf(image, size);
+    long k = 0;
     for (int r = 0; r < image->Lines; ++r) {
-        // The last cell is never written: it would scroll the terminal.
-        const int cells = r == image->Lines - 1 ? image->Cols - 1 : image->Cols;
-        const std::string row =
-            CellText(image, static_cast<long>(r) * image->Cols, std::max(cells, 0));
+        std::string row;
+        bool afterWide = false;
+        for (int c = 0; c < image->Cols && k < size; ++c) {
+            const long cell = k++;
+            if (image->pImage[cell] == '\n')
+                break;
+            if (r == image->Lines - 1 && c == image->Cols - 1)
+                break; // the last cell: writing it would scroll the terminal
+            AppendCell(row, image, wide, cell, afterWide);
+        }
         const std::string out = textmenu::ForTerminal(row.data(), row.size());
         if (!out.empty())
             WriteOut(out.data(), out.size());

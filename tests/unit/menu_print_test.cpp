@@ -17,6 +17,8 @@ int Nothing(TextMenu*, TextMenuItem*) {
 TEST(MenuPrint, EveryItemType) {
     const ChildResult r = InMenuChild([] {
         static char paper[] = "_Letter,_A4, Legal";
+        // A terminal that holds the whole menu.
+        setenv("LINES", "40", 1);
         static char trays[] = "_Tray 1,_Tray 2,_Tray 3";
         static TextMenu queue{"Queue settings", 0};
         static TextMenuItem items[] = {
@@ -168,6 +170,78 @@ TEST(MenuPrint, TextBar) {
     });
     EXPECT_EQ(r.out, "\x1b[H\x1b[JLeft column" + std::string(28, ' ') + "Right column" +
                          std::string(27, ' ') + "\n 1) Next \nEnter your selection: =4\n");
+}
+
+} // namespace
+
+namespace {
+
+// A menu of 23 lines on a terminal of 40 x 12: a screenful at a time, each
+// with the line that says which lines it shows; Return shows the next, the
+// last is filled with the lines before it and ends with the prompt; a
+// selection typed at any screenful is taken, and the menu starts again at
+// its top. Into a pipe the whole menu is written at once.
+std::string RunLongMenu(bool terminal, const char* input) {
+    const ChildResult r = InMenuChild(
+        [terminal] {
+            setenv("TERM", "dumb", 1);
+            setenv("COLUMNS", "40", 1);
+            setenv("LINES", "12", 1);
+            textmenu::assumeTerminal = terminal;
+            static TextMenuItem items[] = {
+                {"Item 1", MENUITEM_INTEGER, 0, nullptr, nullptr, nullptr, 1},
+                {"Item 2", MENUITEM_INTEGER, 0, nullptr, nullptr, nullptr, 2},
+                {"Item 3", MENUITEM_INTEGER, 0, nullptr, nullptr, nullptr, 3},
+                {"Item 4", MENUITEM_INTEGER, 0, nullptr, nullptr, nullptr, 4},
+                {"Item 5", MENUITEM_INTEGER, 0, nullptr, nullptr, nullptr, 5},
+                {"Item 6", MENUITEM_INTEGER, 0, nullptr, nullptr, nullptr, 6},
+                {"Item 7", MENUITEM_INTEGER, 0, nullptr, nullptr, nullptr, 7},
+                {"Item 8", MENUITEM_INTEGER, 0, nullptr, nullptr, nullptr, 8},
+                {"~q Quit", MENUITEM_EXIT},
+                {nullptr},
+            };
+            static TextMenu menu{"Long", 0};
+            menu.pItems = items;
+            menu.Flags = MENUFLAG_KEEPVALUES;
+            RunMenu(&menu, nullptr, 1);
+            std::printf("|%d\n", items[1].Value.Int());
+        },
+        input);
+    return r.out;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(MenuPrint, ALongMenuAScreenfulAtATime) {
+    // The clear of a terminal that cannot clear is a line feed.
+    const std::string first = "\n\nLong:\n\n 1) Item 1 . [1]\n\n 2) Item 2 . [2]\n\n"
+                              " 3) Item 3 . [3]\n\n 4) Item 4 . [4]\n"
+                              "-- Lines 1 to 10 of 23: <Return> for\nmore --";
+    const std::string second = "\n\n 5) Item 5 . [5]\n\n 6) Item 6 . [6]\n\n 7) Item 7 . [7]\n\n"
+                               " 8) Item 8 . [8]\n\n q) Quit \n"
+                               "-- Lines 11 to 20 of 23: <Return> for\nmore --";
+    const std::string last = "\n 5) Item 5 . [5]\n\n 6) Item 6 . [6]\n\n 7) Item 7 . [7]\n\n"
+                             " 8) Item 8 . [8]\n\n q) Quit \n\n"
+                             "Enter your selection or <Return> to\nexit: ";
+    // Return, Return, a selection on the last screenful, then q typed on
+    // the first screenful of the menu drawn again.
+    const std::string out = RunLongMenu(true, "\n\n2 5\nq\n");
+    EXPECT_EQ(out.substr(0, first.size() + second.size() + last.size()), first + second + last)
+        << out;
+    EXPECT_EQ(Count(out, "-- Lines 1 to 10 of 23"), 2u) << out;
+    EXPECT_EQ(out.substr(out.size() - 3), "|5\n") << out;
+    // A blank line is Return; end of input at a screenful ends as at the
+    // prompt.
+    EXPECT_EQ(Count(RunLongMenu(true, "  \n q\n"), "-- Lines 11 to 20 of 23"), 1u);
+    // Into a pipe: no screenfuls.
+    const std::string piped = RunLongMenu(false, "2 6\nq\n");
+    EXPECT_EQ(Count(piped, "-- Lines"), 0u) << piped;
+    EXPECT_EQ(piped.substr(piped.size() - 3), "|6\n") << piped;
 }
 
 } // namespace
