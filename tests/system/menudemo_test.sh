@@ -237,15 +237,22 @@ keys long-exit "EXIT=0" "e"
 # between words), the pick screen laid out again after each resize, the menu
 # and a help page drawn again at the new size, and each drawn again after
 # Ctrl-Z and fg.
+# At 40 x 12 the menu is longer than the terminal: a screenful at a time
+# from its top, Return for the next, the last with the prompt; a selection
+# typed on a screenful is taken, and the menu starts again at its top.
 cols=40 lines=12 start "$menudemo"
-first menu-40x12 "to exit:"
+first menu-40x12 "<Return> for"
+keys menu-40x12-more "Lines 10 to" ""
+keys menu-40x12-last "to exit:" ""
+keys menu-40x12-top "Lines 1 to" "x"
+keys menu-40x12-taken "Copies, 1 to 999:" "2"
 cols=132 lines=43 start "$menudemo"
 first menu-132x43 "to exit:"
 keys pick-132x43 "Enter your choice:" "3"
 unset cols lines
 start "$menudemo"
 first resize-menu-80x24 "to exit:"
-resized resize-menu-40x12 "to exit:" 40 12
+resized resize-menu-40x12 "<Return> for" 40 12
 resized resize-menu-132x43 "to exit:" 132 43
 keys resize-pick-132x43 "Enter your choice:" "3"
 resized resize-pick-40x12 "is too small" 40 12
@@ -382,6 +389,28 @@ for ((i = 0; i < ${#bad[@]}; i += 3)); do
 	check "-n ${bad[i]} status" 2 "$status"
 	check "-n ${bad[i]} message" "menudemo: ${bad[i]}:${bad[i + 2]}" "$err"
 done
+# The reports reach standard error in the locale's codeset, as the screens
+# do: the item's label and the reason come from the catalogue.
+reports=(
+	fr_FR.UTF-8 copies-5000.settings
+	"1: item 1 (Copies): 5000 Ce nombre doit \xc3\xaatre compris entre 1 et 999."
+	fr_FR.ISO-8859-1 copies-5000.settings
+	"1: item 1 (Copies): 5000 Ce nombre doit \xeatre compris entre 1 et 999."
+	es_ES.UTF-8 paper-99.settings
+	'2: item 2 (Tama\xc3\xb1o del papel): "99" is not one of its states (0 to 41)'
+)
+for ((i = 0; i < ${#reports[@]}; i += 3)); do
+	check "-n ${reports[i + 1]} report in ${reports[i]}" \
+		"$(printf "menudemo: %s:${reports[i + 2]}" "${reports[i + 1]}" | od -An -tx1)" \
+		"$(LANG=${reports[i]} TERM=dumb "$menudemo" -n "${reports[i + 1]}" 2>&1 >/dev/null | od -An -tx1)"
+done
+# What -n applies is written in the user's language and codeset.
+check "-n good.settings in fr_FR.UTF-8" "$(printf 'R\xc3\xa9glages de la file lp0 :
+  copies :      3
+  format :      Lettre US (8.5 x 11 in)
+  finition :    aucune
+  recto verso : D\xc3\xa9sactiv\xc3\xa9
+  papier :      Automatique, 80.0 g/m2')" "$(LANG=fr_FR.UTF-8 TERM=dumb "$menudemo" -n good.settings 2>&1)"
 piped pipe-good-settings "" "$menudemo" -n good.settings
 check "-n good.settings status" 0 "$status"
 # A paper size read from a file acts as one chosen in the menu: an envelope
@@ -442,15 +471,25 @@ utf8_session() {
 	printf '1 lp1\n2 0\n\n3\n\n40\n%s\n5\n\n4\n\n6\n1\n2 200\n\n\nmaybe\ny\n' "$1"
 	printf '3 5\n%s\n4\n2,3\n%s\n5\nh\n2\n\n\nb\nc\ne\ns\n\n\nmaybe\nn\ny\n' "$1" "$1"
 }
+# Each language: the key that keeps a pick screen's selection, a text with
+# its accented letters, and what the session shows of the demo's own texts
+# (the paper-size label, an envelope, both submenus' titles, a finishing
+# option, two finishing options chosen), from the catalogue.
 languages=(
 	en_US s "Item 5 cannot be chosen now."
+	"Paper size|Envelope C5|Envelope feeder|Paper trays|Booklet|[Staple, Punch]"
 	fr_FR v "r\xc3\xa9glages"
+	"Format du papier|Enveloppe C5|Chargeur d'enveloppes|Bacs \xc3\xa0 papier|Livret|[Agrafage, Perforation]"
 	de_DE s "f\xc3\xbcr"
+	"Papierformat|Umschlag C5|Umschlagzuf\xc3\xbchrung|Papierf\xc3\xa4cher|Brosch\xc3\xbcre|[Heften, Lochen]"
 	es_ES g "configuraci\xc3\xb3n"
+	"Tama\xc3\xb1o del papel|Sobre C5|Alimentador de sobres|Bandejas de papel|Folleto|[Grapado, Perforado]"
 	it_IT s "impostazioni"
+	"Formato carta|Busta C5|Alimentatore buste|Cassetti carta|Libretto|[Graffatura, Foratura]"
 	pt_BR s "configura\xc3\xa7\xc3\xb5es"
+	"Tamanho do papel|Envelope C5|Alimentador de envelopes|Bandejas de papel|Livreto|[Grampear, Perfurar]"
 )
-for ((i = 0; i < ${#languages[@]}; i += 3)); do
+for ((i = 0; i < ${#languages[@]}; i += 4)); do
 	lang=${languages[i]}.UTF-8
 	out=$(utf8_session "${languages[i + 1]}" | LANG=$lang TERM=dumb "$menudemo" 2>&1)
 	check "$lang session status" 0 "$?"
@@ -458,8 +497,8 @@ for ((i = 0; i < ${#languages[@]}; i += 3)); do
 		fail "$lang: the output is not valid UTF-8"
 	[[ $out == *"$(printf "${languages[i + 2]}")"* ]] ||
 		fail "$lang: no [${languages[i + 2]}] in the output"
-	for shown in "Paper size" "Envelope C5" "Envelope feeder" "Paper trays" "Booklet" \
-		"<Finishing options>" "[Staple, Punch]" "[y/n]"; do
+	IFS='|' read -r -a texts <<<"$(printf "${languages[i + 3]}")"
+	for shown in "${texts[@]}" "<Finishing options>" "[y/n]"; do
 		[[ $out == *"$shown"* ]] || fail "$lang: the session never showed [$shown]"
 	done
 done
