@@ -401,7 +401,7 @@ reports=(
 )
 for ((i = 0; i < ${#reports[@]}; i += 3)); do
 	check "-n ${reports[i + 1]} report in ${reports[i]}" \
-		"$(printf "menudemo: %s:${reports[i + 2]}" "${reports[i + 1]}" | od -An -tx1)" \
+		"$(printf "menudemo: %s:${reports[i + 2]}\n" "${reports[i + 1]}" | od -An -tx1)" \
 		"$(LANG=${reports[i]} TERM=dumb "$menudemo" -n "${reports[i + 1]}" 2>&1 >/dev/null | od -An -tx1)"
 done
 # What -n applies is written in the user's language and codeset.
