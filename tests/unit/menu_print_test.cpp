@@ -221,10 +221,10 @@ TEST(MenuPrint, ALongMenuAScreenfulAtATime) {
     // The clear of a terminal that cannot clear is a line feed.
     const std::string first = "\n\nLong:\n\n 1) Item 1 . [1]\n\n 2) Item 2 . [2]\n\n"
                               " 3) Item 3 . [3]\n\n 4) Item 4 . [4]\n"
-                              "-- Lines 1 to 10 of 23: <Return> for\nmore --";
+                              "-- Lines 1 to 10 of 23: <Return> for\nmore -- ";
     const std::string second = "\n\n 5) Item 5 . [5]\n\n 6) Item 6 . [6]\n\n 7) Item 7 . [7]\n\n"
                                " 8) Item 8 . [8]\n\n q) Quit \n"
-                               "-- Lines 11 to 20 of 23: <Return> for\nmore --";
+                               "-- Lines 11 to 20 of 23: <Return> for\nmore -- ";
     const std::string last = "\n 5) Item 5 . [5]\n\n 6) Item 6 . [6]\n\n 7) Item 7 . [7]\n\n"
                              " 8) Item 8 . [8]\n\n q) Quit \n\n"
                              "Enter your selection or <Return> to\nexit: ";
