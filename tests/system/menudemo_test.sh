@@ -512,6 +512,18 @@ check "LC_ALL before LANG" "$(printf "\nmenudemo: fin de l'entr\xc3\xa9e\n" | od
 	"$(LC_ALL=fr_FR.UTF-8 LANG=fr_FR.ISO-8859-1 TERM=dumb "$menudemo" </dev/null 2>&1 >/dev/null |
 		od -An -tx1)"
 
+# Without the message catalogue (the program copied alone, its libraries
+# still found), the menus and the applied settings read in English, the
+# library's built-in texts, whatever the language: a French user sees what
+# an English one sees with the catalogue, and no message number.
+mkdir -p alone/bin && cp "$menudemo" alone/bin/ && ln -s "$binary_dir/lib" alone/lib
+alone=$'3\n\n\ns\n4 2\ns\n6\n\ny\n\ny\n'
+out=$(printf '%s' "$alone" | LANG=fr_FR.UTF-8 TERM=dumb alone/bin/menudemo 2>/dev/null)
+check "menudemo alone in fr_FR.UTF-8" \
+	"$(printf '%s' "$alone" | LANG=en_US TERM=dumb "$menudemo" 2>/dev/null)" "$out"
+[[ $out == *"Settings for queue lp0:"* && $out != *25_* ]] ||
+	fail "menudemo alone: no English settings, or a message number shown"
+
 piped pipe-helptty $'3\n2\nb\nE\n' "$helptty" "$source_dir/data/help/menudemo.html"
 check "helptty status" 0 "$status"
 piped pipe-helptty-end "" "$helptty" "$source_dir/data/help/menudemo.html"
