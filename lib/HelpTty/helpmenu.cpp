@@ -506,6 +506,9 @@ void LayOutAgain() {
         for (ListLink* l = file->Pages.pFirst; l; l = l->pNext) {
             auto* const page = static_cast<HtmlPage*>(l->pItem);
             ListDelAllItems(&page->Links); // the layout lists them again
+            // Tables are measured again for the new width.
+            for (ListLink* b = page->Body.pFirst; b; b = b->pNext)
+                HtmlUnmeasureTable(static_cast<HtmlElem*>(b->pItem));
             PutMem(page->pText);
             page->pText = nullptr;
             pCurrentPage = page;

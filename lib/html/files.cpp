@@ -154,6 +154,7 @@ namespace {
 void FreeElements(List* list) {
     for (ListLink* l = list->pFirst; l; l = l->pNext) {
         auto* const e = static_cast<HtmlElem*>(l->pItem);
+        HtmlForgetTable(e);
         if (e->pTag == HtmlFitabTag) {
             auto* const t = static_cast<TextTable*>(e->pValue);
             PutMem(t->pRowHeights);

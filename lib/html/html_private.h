@@ -253,6 +253,13 @@ private:
 // "fitab" written in a help file is another string and stays an unknown tag.
 extern char HtmlFitabTag[];
 
+// A laid-out table's element turned back into its table tag and attributes,
+// its TextTable released, so that the next layout measures it again (at the
+// width pages are wrapped to then); nothing for any other element. And the
+// record of an element's table tag dropped, when the element goes.
+void HtmlUnmeasureTable(HtmlElem* elem);
+void HtmlForgetTable(const HtmlElem* elem);
+
 // Tables nested deeper than this are laid out flat: their cells' texts stand
 // in the enclosing cell.
 inline constexpr int HTML_MAX_TABLE_DEPTH = 16;

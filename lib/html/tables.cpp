@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -29,6 +30,14 @@ char flatTag[] = "flat"; // the tags of a table laid out flat
 int tableDepth = 0;      // tables being measured, one inside the other
 int innerLimit = 0;      // the width a table inside the one being measured may take
 constexpr int kNarrowestTable = 10;
+
+// What a measured table's element held before it became HtmlFitabTag: its
+// tag and its attributes.
+struct TableOrigin {
+    char* tag;
+    void* attributes;
+};
+std::map<const HtmlElem*, TableOrigin> origins;
 
 // A number as atoi reads it, kept within [-MAX_PIXELS, MAX_PIXELS].
 long ReadNumber(const char* text) {
@@ -290,6 +299,27 @@ int GetColumnCnt() {
     return result;
 }
 
+void HtmlUnmeasureTable(HtmlElem* elem) {
+    if (!elem || elem->pTag != HtmlFitabTag)
+        return;
+    const auto it = origins.find(elem);
+    if (it == origins.end())
+        return;
+    auto* const t = static_cast<TextTable*>(elem->pValue);
+    if (t) {
+        PutMem(t->pRowHeights);
+        PutMem(t->pColWidths);
+        PutMem(t);
+    }
+    elem->pTag = it->second.tag;
+    elem->pValue = it->second.attributes;
+    origins.erase(it);
+}
+
+void HtmlForgetTable(const HtmlElem* elem) {
+    origins.erase(elem);
+}
+
 TextTable* GetTextTable(HtmlFile* file, HtmlElem* elem, int avail) {
     if (!pCurrentPage || !elem)
         return nullptr;
@@ -362,6 +392,7 @@ TextTable* GetTextTable(HtmlFile* file, HtmlElem* elem, int avail) {
     if (m.rowOpen)
         m.EndRow();
 
+    origins[elem] = TableOrigin{elem->pTag, elem->pValue};
     elem->pTag = HtmlFitabTag;
     elem->pValue = t;
     std::vector<int> widths(m.content.begin(), m.content.begin() + cols);
