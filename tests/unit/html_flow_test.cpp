@@ -2,6 +2,7 @@
 // block tags start, list markers and indents, preformatted text, header
 // cells, and the parts of a file that are never shown.
 #include "html_test_support.h"
+#include <zorvo/MemMgr.h>
 
 #include <string>
 
@@ -154,6 +155,39 @@ TEST_F(HtmlFlowText, TablesWiderThanTheWidthWrapTheirCells) {
         HtmlResetState();
         HtmlWrapWidth = 20;
         EXPECT_EQ(BodyText(c.body), c.text) << c.body;
+    }
+}
+
+// A page laid out again at another width (the help after a resize): its
+// tables are measured again, narrower and wider, and a table inside a table
+// too; the page text is what a first layout at that width gives.
+TEST_F(HtmlFlowText, TablesAreMeasuredAgainForANewWidth) {
+    const std::string body =
+        "<table border><tr><td>one two three four</td><td>five six seven eight</td></tr>"
+        "</table><table border><tr><td><table border><tr><td>nine ten eleven</td></tr></table>"
+        "</td></tr></table>";
+    const auto fresh = [&body](int width) {
+        HtmlResetState();
+        HtmlWrapWidth = width;
+        return BodyText(body);
+    };
+    const std::string narrow = fresh(20);
+    const std::string wide = fresh(79);
+    ASSERT_NE(narrow, wide);
+    // Laid out at 79, then again at 20 and at 79.
+    HtmlFile* const file = Parse("<html><head></head><body>" + body + "</body></html>");
+    ASSERT_NE(file, nullptr);
+    HtmlPage* const page = Pages(file)[0];
+    EXPECT_EQ(std::string(page->pText), wide);
+    for (const int width : {20, 79}) {
+        HtmlWrapWidth = width;
+        for (HtmlElem* e : Elems(page->Body))
+            HtmlUnmeasureTable(e);
+        PutMem(page->pText);
+        page->pText = nullptr;
+        pCurrentPage = page;
+        PrintTextImage(file);
+        EXPECT_EQ(std::string(page->pText), width == 20 ? narrow : wide) << width;
     }
 }
 
