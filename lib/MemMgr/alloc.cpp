@@ -46,6 +46,13 @@ void TakeNodes(PoolBlock* b, int first, int count) {
     b->FreeNodeCount -= count;
 }
 
+// Notes that the nodes below end have been handed out: from there on the
+// data area reads as zero without clearing.
+void Touch(PoolBlock* b, int end) {
+    if (b->Untouched < end)
+        b->Untouched = end;
+}
+
 // Gives count nodes from first on back to the block.
 void ReleaseNodes(PoolBlock* b, int first, int count) {
     SetMAT(b, first, count, ' ');
@@ -72,7 +79,14 @@ void* AllocateIn(PoolBlock* b, int i, int k) {
     TakeNodes(b, i, k);
     char* p = b->pMemory + MEM_NODE_SIZE * i;
     SetStart(b, i, k);
-    std::memset(p, 0, static_cast<std::size_t>(k) * MEM_NODE_SIZE);
+    // Only the nodes that were handed out before need clearing.
+    int clear = k;
+    if (i + k > b->Untouched) {
+        clear = b->Untouched > i ? b->Untouched - i : 0;
+        b->Untouched = i + k;
+    }
+    if (clear > 0)
+        std::memset(p, 0, static_cast<std::size_t>(clear) * MEM_NODE_SIZE);
     return p;
 }
 
@@ -85,7 +99,8 @@ void* GetDedicated(int size) {
     PoolBlock* b = AsPool(GetNewBlock(static_cast<int>(area)));
     if (!b)
         return nullptr;
-    std::memset(b->pMemory, 0, static_cast<std::size_t>(size));
+    if (!b->MemoryMapped) // a fresh mapping reads as zero already
+        std::memset(b->pMemory, 0, static_cast<std::size_t>(size));
     std::memset(b->MAT, 'U', MEM_BLOCK_NODES);
     memidx::MarkUsed(b, 0, MEM_BLOCK_NODES);
     memidx::SetMaxRun(b, 0);
@@ -203,6 +218,7 @@ void* AdjustMem(void* p, int n) {
     const int d = k - m;
     if (i + k <= MEM_BLOCK_NODES && TestMAT(b->MAT + i + m, ' ', d)) {
         TakeNodes(b, i + m, d);
+        Touch(b, i + k);
         std::memset(area + MEM_NODE_SIZE * m, 0, static_cast<std::size_t>(d) * MEM_NODE_SIZE);
         SetStart(b, i, k);
         return p;

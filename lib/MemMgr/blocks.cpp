@@ -106,7 +106,8 @@ MemBlock* GetNewBlock(int n) {
         return nullptr;
     }
     auto* b = static_cast<PoolBlock*>(header);
-    std::memset(b, 0, sizeof *b);
+    if (!headerMapped) // a mapping reads as zero already
+        std::memset(b, 0, sizeof *b);
     std::memset(b->MAT, ' ', MEM_BLOCK_NODES);
     b->MAT[MEM_BLOCK_NODES] = '\0';
     b->Size = size;
@@ -117,6 +118,7 @@ MemBlock* GetNewBlock(int n) {
     b->HeaderMapped = headerMapped;
     b->MemoryMapped = memoryMapped;
     b->Slot = -1;
+    b->Untouched = memoryMapped ? 0 : MEM_BLOCK_NODES;
     memidx::InitRuns(b);
     PushBlock(b);
     memidx::AddBlockRange(b);

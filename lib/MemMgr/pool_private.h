@@ -24,6 +24,10 @@ struct PoolBlock : MemBlock {
     std::int32_t MemoryLength;             // bytes obtained for the data area
     std::uint8_t HeaderMapped;             // 1: header is a mapping, 0: heap memory
     std::uint8_t MemoryMapped;             // 1: data area is a mapping, 0: heap memory
+    // Nodes from Untouched on were not handed out since the data area came
+    // from the system as zero pages: they read as zero without clearing. A
+    // data area from the heap has none such (MEM_BLOCK_NODES).
+    std::int32_t Untouched;
 };
 
 inline PoolBlock* AsPool(MemBlock* b) {

@@ -135,6 +135,79 @@ TEST(Pool, MemoryReadsAsZeroAfterReuse) {
     EXPECT_TRUE(AllZero(q, 224));
 }
 
+// A block clears only the nodes handed out before; those never handed out
+// since its pages came from the system read as zero without clearing. Each
+// case leaves written nodes behind, then asks for an area over them.
+TEST(Pool, WrittenNodesAreClearedWhenHandedOutAgain) {
+    struct Case {
+        const char* what;
+        void* (*dirty)(); // writes nodes and releases them; returns what it keeps
+        int n;            // the request over the written nodes
+    } cases[] = {
+        {"an area released in a block still in use",
+         [] {
+             void* kept = GetMem(10);                   // node 0
+             char* p = static_cast<char*>(GetMem(100)); // nodes 1 to 4
+             std::memset(p, 0x5a, 128);
+             PutMem(p);
+             return kept;
+         },
+         200}, // nodes 1 to 7: four written, three never handed out
+        {"an area grown in place, its block emptied",
+         [] {
+             char* p = static_cast<char*>(AdjustMem(GetMem(10), 5000));
+             std::memset(p, 0x5a, 5024);
+             PutMem(p);
+             return static_cast<void*>(nullptr);
+         },
+         65535},
+        {"a whole block, emptied",
+         [] {
+             void* p = GetMem(65535);
+             std::memset(p, 0x5a, 65536);
+             PutMem(p);
+             return static_cast<void*>(nullptr);
+         },
+         65535},
+        {"a dedicated area, released",
+         [] {
+             void* p = GetMem(200000);
+             std::memset(p, 0x5a, 200032);
+             PutMem(p);
+             return static_cast<void*>(nullptr);
+         },
+         200000},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(pMemB, nullptr) << c.what;
+        void* const kept = c.dirty();
+        void* const q = GetMem(c.n);
+        ASSERT_NE(q, nullptr) << c.what;
+        EXPECT_TRUE(AllZero(q, (c.n / 32 + 1) * 32)) << c.what;
+        PutMem(q);
+        PutMem(kept);
+    }
+}
+
+// Without the zero device the blocks are heap memory, which may hold what an
+// earlier block wrote: every node is cleared when it is handed out.
+TEST(Pool, HeapBlocksAreClearedWhenHandedOut) {
+    pMemZeroDevice = "/nonexistent/zero";
+    for (int round = 0; round < 3; ++round) {
+        std::vector<char*> all;
+        for (int i = 0; i < 2000; ++i) // two blocks
+            all.push_back(static_cast<char*>(GetMem(40)));
+        ASSERT_EQ(AsPool(pMemB)->MemoryMapped, 0) << "a block of heap memory";
+        for (char* p : all) {
+            ASSERT_TRUE(AllZero(p, 64)) << round;
+            std::memset(p, 0x5a, 64);
+        }
+        for (char* p : all)
+            PutMem(p);
+        ASSERT_EQ(pMemB, nullptr);
+    }
+}
+
 TEST(Pool, AdjustMemSpecialArguments) {
     char* p = static_cast<char*>(AdjustMem(nullptr, 10));
     ASSERT_NE(p, nullptr);
