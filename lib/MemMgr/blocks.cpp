@@ -67,10 +67,10 @@ void* MapBlock(int n, bool* mapped) {
         MemId = -1; // tried again at the next call
         return std::malloc(static_cast<std::size_t>(length));
     }
-    // The pages are made present at once: a block's header is cleared
-    // whole right away, and one call costs less than a fault per page.
-    void* p = mmap(nullptr, static_cast<std::size_t>(length), PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_POPULATE, MemId, 0);
+    // The pages come from the system as they are first touched, zero-filled:
+    // a block whose nodes are never all handed out never takes them all.
+    void* p = mmap(nullptr, static_cast<std::size_t>(length), PROT_READ | PROT_WRITE, MAP_PRIVATE,
+                   MemId, 0);
     if (p == MAP_FAILED)
         return nullptr;
 #ifdef ZV_LEAK_CHECKED

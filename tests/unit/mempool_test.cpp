@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -206,6 +208,35 @@ TEST(Pool, HeapBlocksAreClearedWhenHandedOut) {
             PutMem(p);
         ASSERT_EQ(pMemB, nullptr);
     }
+}
+
+// A block takes its pages from the system as its nodes are first written:
+// the pool itself writes none of a fresh data area.
+TEST(Pool, FreshDataAreasTakeNoPagesUntilWritten) {
+    const long page = sysconf(_SC_PAGESIZE);
+    const auto resident = [page](const void* p, long length) {
+        std::vector<unsigned char> pages(static_cast<size_t>((length + page - 1) / page));
+        EXPECT_EQ(mincore(const_cast<void*>(p), static_cast<size_t>(length), pages.data()), 0);
+        return std::count_if(pages.begin(), pages.end(), [](unsigned char v) { return v & 1; });
+    };
+    struct Case {
+        int n;
+        long area; // the data area of its block
+    } cases[] = {{10, 65536}, {65535, 65536}, {1 << 20, (1 << 20) + 65536}};
+    std::vector<char*> all; // kept to the end: each case gets a new block
+    for (const Case& c : cases) {
+        char* p = static_cast<char*>(GetMem(c.n));
+        ASSERT_NE(p, nullptr);
+        const PoolBlock* b = AsPool(BlockOf(p));
+        ASSERT_EQ(b->MemoryMapped, 1);
+        ASSERT_EQ(p, b->pMemory);
+        EXPECT_EQ(resident(p, c.area), 0) << c.n;
+        p[c.n - 1] = 'x';
+        EXPECT_GE(resident(p, c.area), 1) << c.n << ": the page written";
+        all.push_back(p);
+    }
+    for (char* p : all)
+        PutMem(p);
 }
 
 TEST(Pool, AdjustMemSpecialArguments) {
