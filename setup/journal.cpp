@@ -13,6 +13,7 @@
 #include "ending.h"
 #include "globals.h"
 #include "messages.h"
+#include "utils/fdwrite.h"
 #include "utils/steps.h"
 #include <zorvo/utils.h>
 
@@ -35,7 +36,7 @@
 
 namespace {
 
-enum class Kind { New, Keep, Attr, Commit };
+enum class Kind { New, Keep, Attr };
 
 struct Step {
     Step(Kind k, std::string p, std::string a = {})
@@ -123,17 +124,9 @@ void SyncDirectoryOf(const std::string& path) {
 // after.
 void Append(const std::string& line) {
     const std::string text = line + "\n";
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(gFd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            JournalFatal("cannot write the undo journal", JournalPath(), n < 0 ? errno : EIO);
-        done += static_cast<std::size_t>(n);
-    }
-    if (fdatasync(gFd) != 0)
-        JournalFatal("cannot write the undo journal", JournalPath(), errno);
+    errno = 0;
+    if (!fdwrite::WriteAll(gFd, text.data(), text.size()) || fdatasync(gFd) != 0)
+        JournalFatal("cannot write the undo journal", JournalPath(), errno != 0 ? errno : EIO);
 }
 
 // --- copies and removals, never through a link -------------------------------
@@ -209,13 +202,7 @@ bool CopyContent(const std::string& from, const std::string& to, const struct st
         char buf[65536]; // copy_file_range cannot: plain reads and writes
         ssize_t r;
         while (ok && (r = read(in, buf, sizeof buf)) > 0)
-            for (ssize_t w = 0; ok && w < r;) {
-                const ssize_t n2 = write(out, buf + w, static_cast<std::size_t>(r - w));
-                if (n2 < 0 && errno != EINTR)
-                    ok = false;
-                else if (n2 > 0)
-                    w += n2;
-            }
+            ok = fdwrite::WriteAll(out, buf, static_cast<std::size_t>(r));
         if (r < 0)
             ok = false;
         break;
@@ -428,8 +415,6 @@ bool UndoSteps(const std::vector<Step>& steps) {
             break;
         case Kind::Attr:
             ok = PutAttributesBack(s->path, s->st);
-            break;
-        case Kind::Commit:
             break;
         }
         if (!ok) {

@@ -5,6 +5,7 @@
 #include "globals.h"
 #include "messages.h"
 #include "utils/console.h"
+#include "utils/fdwrite.h"
 #include "utils/safewrite.h"
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
@@ -137,26 +138,14 @@ std::string ReportText(const char* outcome, int status, const std::string& targe
            (c.undone ? ",\n  \"undone\": true" : "") + (dry ? PlanKeys(c) : "") + "\n}\n";
 }
 
-// The whole text to the descriptor; false with errno set when it failed.
-bool WriteAll(int fd, const std::string& text) {
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 void WriteReport(const char* outcome, int status, const std::string& target) {
     if (IsDryRun()) {
         gPlanMade = true;
         const int fd = DryRunReportDescriptor();
-        if (!WriteAll(fd, ReportText(outcome, status, target)))
+        const std::string text = ReportText(outcome, status, target);
+        if (!fdwrite::WriteAll(fd, text.data(), text.size()))
             std::fprintf(stderr, "%s: cannot pass the report on: %s\n", my_name ? my_name : "setup",
                          std::strerror(errno));
         close(fd);
