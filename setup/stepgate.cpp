@@ -3,6 +3,7 @@
 #include "stepgate.h"
 #include "ending.h"
 #include "journal.h"
+#include "utils/fdwrite.h"
 #include "utils/steps.h"
 #include <zorvo/utils.h>
 
@@ -27,7 +28,7 @@ void Trace(const char* what) {
     if (fd < 0)
         return;
     const std::string line = std::to_string(gStep) + " " + what + "\n";
-    (void)!write(fd, line.data(), line.size());
+    (void)fdwrite::WriteAll(fd, line.data(), line.size());
     close(fd);
 }
 

@@ -1478,49 +1478,6 @@ TEST_F(InstallRun, ATargetThatFillsUpEndsTheRunAndARerunWithRoomCompletesIt) {
     EXPECT_EQ(Snapshot(places), clean);
 }
 
-TEST_F(InstallRun, ARunKilledAnywhereIsCompletedByARerun) {
-    BuildDemoSite(1);
-    ASSERT_EQ(RunSetup({}).status, 0);
-    const std::map<std::string, std::string> clean = Snapshot();
-    // A stand-in for a tool kills the installer (the first ancestor named
-    // setup) once, when its arguments match, as it would be killed there.
-    struct Point {
-        const char* what;
-        const char* tool;
-        const char* match;
-    } points[] = {
-        {"while copying", "cp", "*pkg_tar.001*"},
-        {"while unpacking", "tar", "*"},
-        {"in the middle of the package list", "chgrp", "*qvsf*"},
-    };
-    for (const Point& p : points) {
-        SCOPED_TRACE(p.what);
-        RemoveDemo();
-        const std::string stub = std::string("/usr/sbin/") + p.tool;
-        WriteFileText(stub,
-                      std::string("#!/bin/sh\n"
-                                  "case \"$*\" in ") +
-                          p.match +
-                          ")\n"
-                          "  p=$$\n"
-                          "  while [ \"$p\" -gt 1 ] && [ \"$(cat /proc/$p/comm)\" != setup ]; do\n"
-                          "    p=$(awk '{ print $4 }' /proc/$p/stat)\n"
-                          "  done\n"
-                          "  kill -KILL \"$p\"; exit 1 ;;\n"
-                          "esac\n"
-                          "exec /usr/bin/" +
-                          p.tool + " \"$@\"\n",
-                      0755);
-        const ChildResult killed = RunSetup({});
-        EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.out;
-        fs::remove(stub);
-        const ChildResult r = RunSetup({}, kYes);
-        EXPECT_EQ(r.status, 0) << r.out << ReadFileText(kLog);
-        EXPECT_TRUE(r.out.ends_with("\n" + Summary(0))) << r.out;
-        EXPECT_EQ(Snapshot(), clean);
-    }
-}
-
 // A stand-in for a tool, first in the search path, that does `action` to the
 // installer (the first ancestor named setup, as $p) when its arguments match
 // `match`, then runs the real tool or fails.
@@ -1541,6 +1498,35 @@ void StandIn(const std::string& tool, const std::string& match, const std::strin
                       "exec /usr/bin/" +
                       tool + " \"$@\"\n",
                   0755);
+}
+
+TEST_F(InstallRun, ARunKilledAnywhereIsCompletedByARerun) {
+    BuildDemoSite(1);
+    ASSERT_EQ(RunSetup({}).status, 0);
+    const std::map<std::string, std::string> clean = Snapshot();
+    // A stand-in for a tool kills the installer (the first ancestor named
+    // setup) once, when its arguments match, as it would be killed there.
+    struct Point {
+        const char* what;
+        const char* tool;
+        const char* match;
+    } points[] = {
+        {"while copying", "cp", "*pkg_tar.001*"},
+        {"while unpacking", "tar", "*"},
+        {"in the middle of the package list", "chgrp", "*qvsf*"},
+    };
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.what);
+        RemoveDemo();
+        StandIn(p.tool, p.match, "kill -KILL \"$p\"; exit 1");
+        const ChildResult killed = RunSetup({});
+        EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.out;
+        fs::remove(std::string("/usr/sbin/") + p.tool);
+        const ChildResult r = RunSetup({}, kYes);
+        EXPECT_EQ(r.status, 0) << r.out << ReadFileText(kLog);
+        EXPECT_TRUE(r.out.ends_with("\n" + Summary(0))) << r.out;
+        EXPECT_EQ(Snapshot(), clean);
+    }
 }
 
 // The failing command as the last line of a run names it: its line in the
