@@ -4,16 +4,19 @@
 // Exit Help, Contents and Back. A menu with MENUFLAG_HELP opens it on "h"
 // with the help file that pTtyHtmlName, pTtyHtmlData and pTtyHtmlTitle name.
 //
-// A page longer than the terminal is shown a screenful at a time: its first
-// item holds the lines that fit with the links that start on them, a text
-// item says which lines these are, the link items are those links (numbered
-// from 1), and a hidden item keyed by a blank shows the next screenful on
-// Return. A link that leads nowhere adds a text item with a message until the
-// next selection. The title is pTtyHtmlTitle, else the page's <title>, else
-// the catalogue's, centred on a line of 80 columns (of the terminal's width
-// when it is narrower). After the terminal is resized the screenful is laid
-// out again at the new size and, when the wrap width came from the terminal
-// (TtyHelpSetWidth), every page read is wrapped again to the new width.
+// A page that does not fit the terminal together with its title, link items and
+// commands is shown a screenful at a time (when standard output is a terminal,
+// or TtyHelpLines was set by the program): its first item holds the lines that
+// fit with the links that start on them, a text item says which lines these
+// are, the link items of the other links are hidden (each link keeps its number
+// of the whole page), and a hidden item keyed by a blank shows the next
+// screenful on Return. A link that leads nowhere adds a text item with a
+// message until the next selection. The title is pTtyHtmlTitle, else the page's
+// <title>, else the catalogue's, centred on a line of 80 columns (of the
+// terminal's width when it is narrower). After the terminal is resized the
+// screenful is laid out again at the new size and, when the wrap width came
+// from the terminal (TtyHelpSetWidth), every page read is wrapped again to the
+// new width.
 //
 // The labels of the commands and the title come from the message catalogue
 // (sets 20 and 30 of pDrvCoreDB). The item array and the link labels come

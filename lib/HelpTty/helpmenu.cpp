@@ -4,10 +4,10 @@
 // moves to another page.
 //
 // A page longer than the terminal is shown a screenful at a time: the lines
-// that fit together with the items of the links that start on them, a line
-// that says which lines these are, and Return (or a blank line) for the next
-// screenful. A link that leads nowhere leaves a message above the bar until
-// the next selection.
+// that fit together with the items of the links that start on them (each
+// numbered as on the whole page), a line that says which lines these are, and
+// Return (or a blank line) for the next screenful. A link that leads nowhere
+// leaves a message above the bar until the next selection.
 #include <zorvo/HelpTty.h>
 #include <zorvo/MemMgr.h>
 #include <zorvo/NlsUtils.h>
@@ -19,10 +19,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 char* pTtyHtmlName = nullptr;
 char* pTtyHtmlData = nullptr;
@@ -100,12 +103,17 @@ bool lastScreen = true;
 // when it is resized.
 bool sizeFromTerminal = false;
 bool wrapFromTerminal = false;
+// Whether a page longer than TtyHelpLines is shown a screenful at a time.
+bool pagedHere = true;
 // Set while the help menu runs.
 bool helpShown = false;
 
 void AskTerminal() {
     if (TtyHelpLines > 0 && TtyHelpCols > 0)
         return;
+    // A height the program chose pages wherever the help is written; the
+    // terminal's only when the help is written to it, as menus page.
+    pagedHere = TtyHelpLines > 0 || textmenu::assumeTerminal || isatty(STDOUT_FILENO);
     sizeFromTerminal = true;
     int cols = 0;
     int lines = 0;
@@ -216,6 +224,14 @@ int Rows(const char* text, int n) {
     return width <= TtyHelpCols ? 1 : (width + TtyHelpCols - 1) / TtyHelpCols;
 }
 
+// The terminal lines the item of a link takes.
+int LinkRows(const HtmlPage* page, const HtmlLink* link) {
+    char* const label = LinkLabel(page, link);
+    const std::string item = " 1) " + std::string(label) + " ";
+    PutMem(label);
+    return Rows(item.data(), static_cast<int>(item.size()));
+}
+
 // A screenful of a long page: its lines and its link items.
 struct Screenful {
     int firstLine = 0;
@@ -237,12 +253,6 @@ Screenful LayScreen(const char* text, const std::vector<int>& starts,
         const int end = line + 1 < lineCount ? starts[line + 1] - 1 : textLength;
         return Rows(text + starts[line], end - starts[line]);
     };
-    const auto linkRows = [&](const HtmlLink* link) {
-        char* const label = LinkLabel(screenPage, link);
-        const std::string item = " 1) " + std::string(label) + " ";
-        PutMem(label);
-        return Rows(item.data(), static_cast<int>(item.size()));
-    };
     room = std::max(room, kFewestLines);
     const int linkCount = static_cast<int>(links.size());
     Screenful s;
@@ -254,7 +264,7 @@ Screenful LayScreen(const char* text, const std::vector<int>& starts,
         int rows = lineRows(line);
         int end = link;
         for (; end < linkCount && LineOf(starts, links[end]->Start) <= line; ++end)
-            rows += linkRows(links[end]);
+            rows += LinkRows(screenPage, links[end]);
         if (s.lines > 0 && used + rows > room)
             break;
         ++s.lines;
@@ -270,7 +280,7 @@ Screenful LayScreen(const char* text, const std::vector<int>& starts,
         used += lineRows(line);
     s.links = 0;
     for (int k = s.firstLink; k < link; ++k) {
-        const int rows = linkRows(links[k]);
+        const int rows = LinkRows(screenPage, links[k]);
         if (s.links > 0 && used + rows > room)
             break;
         used += rows;
@@ -349,6 +359,61 @@ void SetTitle(const HtmlPage* page) {
     HelpMenu.pTitle = title;
 }
 
+// The labels of Exit Help, Contents and Back from the catalogue.
+void SetCommandLabels() {
+    for (int k = 0; k < 3; ++k) {
+        PutMem(commandLabels[k]);
+        char* const label = NlsFetchString(pDrvCoreDB, nullptr, 0, kHelpSet, kExitHelpLabel + k);
+        commandLabels[k] = NlsTerminalText(label ? label : "");
+        PutMem(label);
+        TextMenuItem& command = HelpCommonItems[2 + k];
+        command.pText = commandLabels[k];
+        command.Key = commandLabels[k] && commandLabels[k][0]
+                          ? static_cast<unsigned char>(commandLabels[k][1])
+                          : 0;
+    }
+}
+
+// The terminal lines a text of several lines takes.
+int TextRows(const std::string& text) {
+    int rows = 0;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        rows += Rows(text.data() + at, static_cast<int>(end - at));
+        at = end + 1;
+    }
+    return rows;
+}
+
+// The lines of the terminal the frame of a screenful takes: kFrameLines on
+// a terminal wide enough, more where the title, the line of lines of a page
+// of lineCount lines or the bar of commands wrap; one less when the page is
+// shown whole, without its line of lines.
+int FrameRows(bool whole, int lineCount) {
+    int rows = kFrameLines - (whole ? 1 : 0);
+    rows += TextRows(title ? title : "") - 1;
+    if (!whole) {
+        Nlssprintf(NlsBuf, pDrvCoreDB, kHelpSet, kMoreLines, lineCount, lineCount, lineCount);
+        char* const widest = NlsTerminalText(NlsBuf);
+        rows += TextRows(std::string(widest) + " ") - 1;
+        PutMem(widest);
+    }
+    // The bar as the menu writes it: a line feed, then the commands' cells.
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* const bar = open_memstream(&data, &size);
+    if (!bar)
+        return rows;
+    std::FILE* const out = stdout;
+    stdout = bar;
+    PrintMenuBarItem(HelpCommonItems, MENUITEM_BAR, nullptr, nullptr);
+    stdout = out;
+    std::fclose(bar);
+    const std::string cells = size > 0 ? std::string(data + 1, size - 1) : std::string();
+    std::free(data);
+    return rows + TextRows(cells) - 1;
+}
+
 void BuildItems();
 
 // Return on a screenful of a long page: the next one.
@@ -385,7 +450,17 @@ void BuildItems() {
         rows += Rows(text + starts[k], static_cast<int>(end - starts[k]));
     }
     const int messageRows = message ? Rows(message, static_cast<int>(std::strlen(message))) : 0;
-    const bool whole = rows <= TtyHelpLines;
+    // The page is shown whole when it fits together with its link items and
+    // the frame (which has no line of lines then), or when there is no
+    // terminal whose height could page it.
+    int linkRows = 0;
+    for (const HtmlLink* link : links)
+        if (rows + linkRows <= TtyHelpLines)
+            linkRows += LinkRows(page, link);
+    SetCommandLabels();
+    SetTitle(page);
+    const bool whole =
+        !pagedHere || rows + linkRows + messageRows + FrameRows(true, 0) <= TtyHelpLines;
     // Room for every anchor of the page, as the array has always had.
     GrowItems(std::max(page->Links.Count + kFixedItems + (whole ? (message ? 1 : 0) : kScreenItems),
                        HelpMenuItemCnt));
@@ -400,8 +475,9 @@ void BuildItems() {
     if (whole) {
         HelpMenuItems[0].pText = text; // the whole page, as it fits
     } else {
-        const Screenful s =
-            LayScreen(text, starts, links, screen, TtyHelpLines - kFrameLines - messageRows);
+        const Screenful s = LayScreen(
+            text, starts, links, screen,
+            TtyHelpLines - FrameRows(false, static_cast<int>(starts.size())) - messageRows);
         screen = {s.firstLine, s.firstLink};
         nextScreen = s.next;
         lastScreen = s.last;
@@ -424,15 +500,17 @@ void BuildItems() {
         lines.Type = MENUITEM_TEXT;
     }
 
-    for (int k = firstLink; k < firstLink + linkItems; ++k) {
+    // Every link of the page is an item, so that each keeps its number on
+    // every screenful; those that start on other screenfuls are hidden.
+    for (int k = 0; k < n; ++k) {
         TextMenuItem& item = HelpMenuItems[next];
         item = TextMenuItem{};
         item.pText = LinkLabel(page, links[k]);
         item.Type = MENUITEM_ACTION;
-        item.Mode = MENUMODE_NORMAL;
+        item.Mode = k >= firstLink && k < firstLink + linkItems ? MENUMODE_NORMAL : MENUMODE_HIDDEN;
         item.Action = TtyHelpGotoLink;
         item.pUserData = links[k];
-        item.Key = k - firstLink + 1;
+        item.Key = k + 1;
         ++next;
     }
     if (message) {
@@ -451,19 +529,7 @@ void BuildItems() {
         more.Key = ' ';
     }
 
-    for (int k = 0; k < 3; ++k) {
-        PutMem(commandLabels[k]);
-        char* const label = NlsFetchString(pDrvCoreDB, nullptr, 0, kHelpSet, kExitHelpLabel + k);
-        commandLabels[k] = NlsTerminalText(label ? label : "");
-        PutMem(label);
-        TextMenuItem& command = HelpCommonItems[2 + k];
-        command.pText = commandLabels[k];
-        command.Key = commandLabels[k] && commandLabels[k][0]
-                          ? static_cast<unsigned char>(commandLabels[k][1])
-                          : 0;
-    }
     std::copy(std::begin(HelpCommonItems), std::end(HelpCommonItems), HelpMenuItems + next);
-    SetTitle(page);
 }
 
 // Shows the current page from the line that holds offset (its first

@@ -138,8 +138,9 @@ suspended() {
 
 # A session: a name, a number, the paper sizes over two pages, an envelope
 # that hides Duplex and dims Finishing and picks the envelope submenu, a
-# toggle, the submenu's leave question, a pick-many change, help with a link,
-# Back, Contents and Exit Help, storing the settings, and the save prompt.
+# toggle, the submenu's leave question, a pick-many change, help (its
+# contents a screenful at a time) with a link, Back, Contents and Exit Help,
+# storing the settings, and the save prompt.
 start "$menudemo"
 first menu-start "Enter your selection"
 keys name-on-the-line "[lp7]" "1 lp7"
@@ -168,10 +169,11 @@ keys finishing-cancelled "[Staple, Punch]" "c"
 keys duplex-direct "[2. On]" "5 2"
 keys duplex-toggle "[1. Off]" "5"
 keys help "e) Exit Help" "h"
+keys help-more "5) Applying and storing settings" ""
 keys help-storing "1) Moving around the menu" "5"
-keys help-same-file-link "Type h for this help" "1"
+keys help-same-file-link "Lines 1 to 16 of 24" "1"
 keys help-back "1) Moving around the menu" "b"
-keys help-contents "5) Applying and storing settings" "c"
+keys help-contents "Lines 1 to 11 of 17" "c"
 keys help-exit "Enter your selection or s" "e"
 keys store-name "Enter the settings file name:" "s"
 keys store-done "Settings stored in /proc/self/cwd/printer-1" "/proc/self/cwd/printer-1"
@@ -204,10 +206,11 @@ keys helptty-settings-more "1) Paper sizes" ""
 keys helptty-exit "EXIT=0" "e"
 
 # A page of 76 lines: a screenful at a time, each with the links that start
-# on it (numbered from 1), a link followed from the second screenful to an
-# anchor further down, the last screenful, Back to the screenful the link was
-# chosen on, a link to an anchor that is not there and one to a file that
-# is not there (each message stays on the screen), a blank line for more.
+# on it (numbered as on the whole page), a link followed from the second
+# screenful to an anchor further down, the last screenful, Back to the
+# screenful the link was chosen on, a link to an anchor that is not there and
+# one to a file that is not there (each message stays on the screen), a blank
+# line for more.
 {
 	printf '<html page="long"><head><title>A long page</title></head><body>\n'
 	printf '<p>This page is longer than the terminal. Topics: <a href="#part2">Part two</a>,'
@@ -225,11 +228,11 @@ keys helptty-exit "EXIT=0" "e"
 start "$helptty" long.html
 first long-first "Lines 1 to 14 of 76: <Return> for more"
 keys long-second "Lines 15 to 27 of 76" ""
-keys long-followed "Lines 54 to 69 of 76" "1"
+keys long-followed "Lines 54 to 69 of 76" "3"
 keys long-end "the end of the page" ""
 keys long-back "Lines 15 to 27 of 76" "b"
-keys long-lost-anchor "No page or anchor named nowhere in long.html" "2"
-keys long-missing-file "Error in reading file missing.html" "3"
+keys long-lost-anchor "No page or anchor named nowhere in long.html" "4"
+keys long-missing-file "Error in reading file missing.html" "5"
 keys long-blank-line "Lines 27 to" " "
 keys long-exit "EXIT=0" "e"
 

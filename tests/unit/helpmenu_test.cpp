@@ -103,6 +103,8 @@ TEST(HelpMenu, LongLabelsAndManyLinks) {
     many = "<html><body>" + body + "</body></html><html page=\"s\"><body>" + longLink +
            "</body></html>";
     const ChildResult r = InMenuChild([] {
+        TtyHelpLines = 200; // every link an item of one screen
+        TtyHelpCols = 80;
         if (!HtmlHelp("many.html", many.c_str()))
             return;
         TtyHelpBuildMenuItems();
@@ -204,6 +206,8 @@ std::string Screen() {
         const TextMenuItem& item = HelpMenuItems[i];
         if (item.Type == MENUITEM_BAR)
             break;
+        if (item.Action == TtyHelpGotoLink && item.Mode == MENUMODE_HIDDEN)
+            continue; // a link of another screenful
         if (item.Type == MENUITEM_TEXT)
             out += std::string(item.pText) + "\n";
         else if (item.Key == ' ')
@@ -225,7 +229,7 @@ bool Return() {
     return false;
 }
 
-// The help menu's item of link number k of the screen.
+// The help menu's item of link number k of the page.
 TextMenuItem* LinkItem(int k) {
     for (int i = 0; HelpMenuItems && i < HelpMenuItemCnt && HelpMenuItems[i].pText; ++i)
         if (HelpMenuItems[i].Action == TtyHelpGotoLink && HelpMenuItems[i].Key == k)
@@ -261,12 +265,73 @@ TEST(HelpMenu, ALongPageIsShownAScreenfulAtATimeWithItsLinks) {
                      "1) A\n2) B\n[Return]\n----\n"
                      "<C>\nL6\nL7\nL8\nL9\n"
                      "-- Lines 5 to 9 of 20: <Return> for more --\n"
-                     "1) C\n[Return]\n----\n"
+                     "3) C\n[Return]\n----\n"
                      "L10\n<To nine>\nL12\nL13\nL14\n"
                      "-- Lines 10 to 14 of 20: <Return> for more --\n"
-                     "1) To nine\n[Return]\n----\n"
+                     "4) To nine\n[Return]\n----\n"
                      "L15\nL16\nL17\nL18\nL19\nL20\n"
                      "-- Lines 15 to 20 of 20: the end of the page --\n----\n");
+}
+
+TEST(HelpMenu, APageIsShownWholeOnlyWhenItFitsWithItsFrameOrNoTerminalPagesIt) {
+    // The twenty lines and four link items take 24 lines; the title, the
+    // bar and the prompt of a whole page 7 more.
+    struct Case {
+        int lines;         // chosen by the program, else 0: the terminal's
+        bool terminal;     // whether standard output is a terminal
+        const char* shown; // the line of lines, or "whole"
+    };
+    const Case cases[] = {
+        {31, true, "whole"},
+        {30, true, "-- Lines 1 to 18 of 20: <Return> for more --"},
+        {30, false, "-- Lines 1 to 18 of 20: <Return> for more --"},
+        {0, true, "-- Lines 1 to 12 of 20: <Return> for more --"}, // 80 x 24
+        {0, false, "whole"},                                       // into a pipe
+    };
+    for (const Case& c : cases) {
+        const ChildResult r = InMenuChild([&c] {
+            textmenu::assumeTerminal = c.terminal;
+            TtyHelpLines = c.lines;
+            TtyHelpCols = c.lines ? 80 : 0;
+            if (!HtmlHelp("twenty.html", kTwenty))
+                return;
+            TtyHelpBuildMenuItems();
+            const std::string screen = Screen();
+            const auto at = screen.find("\n-- Lines ");
+            std::printf("%s",
+                        at == std::string::npos
+                            ? "whole"
+                            : screen.substr(at + 1, screen.find('\n', at + 1) - at - 1).c_str());
+        });
+        EXPECT_EQ(r.out, c.shown) << c.lines << " lines, terminal " << c.terminal;
+    }
+}
+
+TEST(HelpMenu, ALinkKeepsItsNumberOnEveryScreenful) {
+    // Typed on the first screenful, the number of C (on the second) is
+    // refused; on the second, C is listed and followed by that number.
+    ScratchDir dir;
+    static std::string path;
+    path = dir.Write("twenty.html", kTwenty);
+    const ChildResult r = InMenuChild(
+        [] {
+            setenv("TERM", "dumb", 1);
+            TtyHelpLines = 14;
+            TtyHelpCols = 80;
+            TtyHtmlHelp(path.c_str(), nullptr, "test");
+        },
+        "3\n\n\n3\ne\n"); // 3, Return to go on, Return for more, 3, Exit Help
+    const std::string& out = r.out;
+    const std::size_t refused = out.find("Item 3 cannot be chosen now.");
+    const std::size_t second = out.find("-- Lines 5 to 9 of 20: <Return> for more -- \n 3) C \n");
+    const std::size_t followed = out.find("No page or anchor named c in twenty.html");
+    EXPECT_NE(refused, std::string::npos) << out;
+    EXPECT_LT(out.find("-- Lines 1 to 4 of 20: <Return> for more -- \n 1) A \n 2) B \n\n"), refused)
+        << out;
+    EXPECT_LT(refused, second) << out;
+    EXPECT_LT(second, followed) << out;
+    EXPECT_NE(followed, std::string::npos) << out;
+    EXPECT_EQ(r.status, 0);
 }
 
 TEST(HelpMenu, ALineWithMoreLinksThanFitIsShownAgainWithTheRest) {
@@ -299,7 +364,7 @@ TEST(HelpMenu, ALineWithMoreLinksThanFitIsShownAgainWithTheRest) {
                      "1) 1\n2) 2\n3) 3\n4) 4\n5) 5\n[Return]\n----\n"
                      "<1> <2> <3> <4> <5> <6> <7> <8> <9>\nFiller\n"
                      "-- Lines 2 to 3 of 22: <Return> for more --\n"
-                     "1) 6\n2) 7\n3) 8\n4) 9\n[Return]\n----\n");
+                     "6) 6\n7) 7\n8) 8\n9) 9\n[Return]\n----\n");
 }
 
 TEST(HelpMenu, LinksBackAndContentsOnALongPage) {
@@ -311,7 +376,7 @@ TEST(HelpMenu, LinksBackAndContentsOnALongPage) {
         TtyHelpBuildMenuItems();
         Return();
         Return();                                // the third screenful
-        TtyHelpGotoLink(&HelpMenu, LinkItem(1)); // To nine: its line first
+        TtyHelpGotoLink(&HelpMenu, LinkItem(4)); // To nine: its line first
         std::printf("%s----\n", Screen().c_str());
         TtyHelpBack(&HelpMenu, nullptr); // the screenful the link was chosen on
         std::printf("%s----\n", Screen().c_str());
@@ -320,10 +385,10 @@ TEST(HelpMenu, LinksBackAndContentsOnALongPage) {
     });
     EXPECT_EQ(r.out, "L9\nL10\n<To nine>\nL12\nL13\n"
                      "-- Lines 9 to 13 of 20: <Return> for more --\n"
-                     "1) To nine\n[Return]\n----\n"
+                     "4) To nine\n[Return]\n----\n"
                      "L10\n<To nine>\nL12\nL13\nL14\n"
                      "-- Lines 10 to 14 of 20: <Return> for more --\n"
-                     "1) To nine\n[Return]\n----\n"
+                     "4) To nine\n[Return]\n----\n"
                      "L1\n<A> <B>\nL3\nL4\n"
                      "-- Lines 1 to 4 of 20: <Return> for more --\n"
                      "1) A\n2) B\n[Return]\n----\n");
