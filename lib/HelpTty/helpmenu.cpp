@@ -69,10 +69,10 @@ constexpr int kScreenItems = 3;
 constexpr int kLabelMax = 127;
 constexpr int kNarrowest = 20; // pages are never wrapped narrower
 // The lines of the terminal a screenful of a long page takes besides the
-// page's lines, the link items and a message: the title with two blank lines
+// page's lines, the link items and a message: the title with a blank line
 // above it and one below, the line that says which lines are shown, the blank
-// line and the bar of commands, the prompt.
-constexpr int kFrameLines = 8;
+// line and the bar of commands, the prompt (on the terminal's last line).
+constexpr int kFrameLines = 7;
 // The rows a screenful gives the page's lines and the link items, however
 // small the terminal.
 constexpr int kFewestLines = 2;

@@ -248,10 +248,10 @@ const char kTwenty[] =
     "</body></html>";
 
 TEST(HelpMenu, ALongPageIsShownAScreenfulAtATimeWithItsLinks) {
-    // A terminal of 14 lines leaves 6 to the page's lines and the links on
+    // A terminal of 13 lines leaves 6 to the page's lines and the links on
     // them, besides the title, the line of lines, the commands and the prompt.
     const ChildResult r = InMenuChild([] {
-        TtyHelpLines = 14;
+        TtyHelpLines = 13;
         TtyHelpCols = 80;
         if (!HtmlHelp("twenty.html", kTwenty))
             return;
@@ -275,17 +275,17 @@ TEST(HelpMenu, ALongPageIsShownAScreenfulAtATimeWithItsLinks) {
 
 TEST(HelpMenu, APageIsShownWholeOnlyWhenItFitsWithItsFrameOrNoTerminalPagesIt) {
     // The twenty lines and four link items take 24 lines; the title, the
-    // bar and the prompt of a whole page 7 more.
+    // bar and the prompt of a whole page 6 more.
     struct Case {
         int lines;         // chosen by the program, else 0: the terminal's
         bool terminal;     // whether standard output is a terminal
         const char* shown; // the line of lines, or "whole"
     };
     const Case cases[] = {
-        {31, true, "whole"},
-        {30, true, "-- Lines 1 to 18 of 20: <Return> for more --"},
-        {30, false, "-- Lines 1 to 18 of 20: <Return> for more --"},
-        {0, true, "-- Lines 1 to 12 of 20: <Return> for more --"}, // 80 x 24
+        {30, true, "whole"},
+        {29, true, "-- Lines 1 to 18 of 20: <Return> for more --"},
+        {29, false, "-- Lines 1 to 18 of 20: <Return> for more --"},
+        {0, true, "-- Lines 1 to 13 of 20: <Return> for more --"}, // 80 x 24
         {0, false, "whole"},                                       // into a pipe
     };
     for (const Case& c : cases) {
@@ -316,7 +316,7 @@ TEST(HelpMenu, ALinkKeepsItsNumberOnEveryScreenful) {
     const ChildResult r = InMenuChild(
         [] {
             setenv("TERM", "dumb", 1);
-            TtyHelpLines = 14;
+            TtyHelpLines = 13;
             TtyHelpCols = 80;
             TtyHtmlHelp(path.c_str(), nullptr, "test");
         },
@@ -344,7 +344,7 @@ TEST(HelpMenu, ALineWithMoreLinksThanFitIsShownAgainWithTheRest) {
         page += "Filler<br>";
     page += "</body></html>";
     const ChildResult r = InMenuChild([] {
-        TtyHelpLines = 14; // room for 6 lines and links
+        TtyHelpLines = 13; // room for 6 lines and links
         TtyHelpCols = 80;
         if (!HtmlHelp("many.html", page.c_str()))
             return;
@@ -369,7 +369,7 @@ TEST(HelpMenu, ALineWithMoreLinksThanFitIsShownAgainWithTheRest) {
 
 TEST(HelpMenu, LinksBackAndContentsOnALongPage) {
     const ChildResult r = InMenuChild([] {
-        TtyHelpLines = 14;
+        TtyHelpLines = 13;
         TtyHelpCols = 80;
         if (!HtmlHelp("twenty.html", kTwenty))
             return;
@@ -451,7 +451,7 @@ TEST(HelpMenu, TheLinesAndTheMessagesInTheUsersLanguage) {
         pToolPath = tool.data();
         setenv("LANG", "de_DE.UTF-8", 1);
         pDrvCoreDB = NlsOpenDB("CoreString", 0);
-        TtyHelpLines = 14;
+        TtyHelpLines = 13;
         TtyHelpCols = 80;
         if (!HtmlHelp("twenty.html", kTwenty))
             return;
