@@ -385,6 +385,12 @@ int TextRows(const std::string& text) {
     return rows;
 }
 
+// The line that says which lines of a long page are shown, as the terminal
+// gets it: wrapped between words at its width.
+std::string LinesLine(const char* text) {
+    return TtyHelpCols > 0 ? textmenu::WrapWords(text, TtyHelpCols) : std::string(text);
+}
+
 // The lines of the terminal the frame of a screenful takes: kFrameLines on
 // a terminal wide enough, more where the title, the line of lines of a page
 // of lineCount lines or the bar of commands wrap; one less when the page is
@@ -395,7 +401,7 @@ int FrameRows(bool whole, int lineCount) {
     if (!whole) {
         Nlssprintf(NlsBuf, pDrvCoreDB, kHelpSet, kMoreLines, lineCount, lineCount, lineCount);
         char* const widest = NlsTerminalText(NlsBuf);
-        rows += TextRows(std::string(widest) + " ") - 1;
+        rows += TextRows(LinesLine(widest) + " ") - 1;
         PutMem(widest);
     }
     // The bar as the menu writes it: a line feed, then the commands' cells.
@@ -493,7 +499,11 @@ void BuildItems() {
         HelpMenuItems[0].pText = screenText;
         Nlssprintf(NlsBuf, pDrvCoreDB, kHelpSet, s.last ? kLastLines : kMoreLines, s.firstLine + 1,
                    last, static_cast<int>(starts.size()));
-        linesText = NlsTerminalText(NlsBuf);
+        // Wrapped between words on a narrow terminal, as a menu's line of
+        // lines is.
+        char* const shown = NlsTerminalText(NlsBuf);
+        linesText = SaveStr_(LinesLine(shown).c_str());
+        PutMem(shown);
         TextMenuItem& lines = HelpMenuItems[next++];
         lines = TextMenuItem{};
         lines.pText = linesText;

@@ -265,7 +265,7 @@ resized resize-pick-page-2-132x43 "42) Envelope" 132 43
 start "$helptty" "$source_dir/data/help/menudemo.html"
 first resize-help-80x24 "Enter your selection"
 keys resize-help-settings "<Return> for more" "2"
-resized resize-help-40x12 "<Return> for more" 40 12
+resized resize-help-40x12 "Lines 1 to 3 of 48" 40 12
 resized resize-help-132x43 "1) Paper sizes" 132 43
 shell
 keys fg-start "to exit:" "$menudemo"
