@@ -25,8 +25,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 char* pTtyHtmlName = nullptr;
 char* pTtyHtmlData = nullptr;
 char* pTtyHtmlTitle = nullptr;
@@ -113,7 +111,7 @@ void AskTerminal() {
         return;
     // A height the program chose pages wherever the help is written; the
     // terminal's only when the help is written to it, as menus page.
-    pagedHere = TtyHelpLines > 0 || textmenu::assumeTerminal || isatty(STDOUT_FILENO);
+    pagedHere = TtyHelpLines > 0 || textmenu::OutputIsTerminal();
     sizeFromTerminal = true;
     int cols = 0;
     int lines = 0;
@@ -374,17 +372,6 @@ void SetCommandLabels() {
     }
 }
 
-// The terminal lines a text of several lines takes.
-int TextRows(const std::string& text) {
-    int rows = 0;
-    for (std::size_t at = 0; at <= text.size();) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        rows += Rows(text.data() + at, static_cast<int>(end - at));
-        at = end + 1;
-    }
-    return rows;
-}
-
 // The line that says which lines of a long page are shown, as the terminal
 // gets it: wrapped between words at its width.
 std::string LinesLine(const char* text) {
@@ -397,11 +384,11 @@ std::string LinesLine(const char* text) {
 // shown whole, without its line of lines.
 int FrameRows(bool whole, int lineCount) {
     int rows = kFrameLines - (whole ? 1 : 0);
-    rows += TextRows(title ? title : "") - 1;
+    rows += textmenu::TextRows(title ? title : "", TtyHelpCols) - 1;
     if (!whole) {
         Nlssprintf(NlsBuf, pDrvCoreDB, kHelpSet, kMoreLines, lineCount, lineCount, lineCount);
         char* const widest = NlsTerminalText(NlsBuf);
-        rows += TextRows(LinesLine(widest) + " ") - 1;
+        rows += textmenu::TextRows(LinesLine(widest) + " ", TtyHelpCols) - 1;
         PutMem(widest);
     }
     // The bar as the menu writes it: a line feed, then the commands' cells.
@@ -417,7 +404,7 @@ int FrameRows(bool whole, int lineCount) {
     std::fclose(bar);
     const std::string cells = size > 0 ? std::string(data + 1, size - 1) : std::string();
     std::free(data);
-    return rows + TextRows(cells) - 1;
+    return rows + textmenu::TextRows(cells, TtyHelpCols) - 1;
 }
 
 void BuildItems();
@@ -460,9 +447,8 @@ void BuildItems() {
     // the frame (which has no line of lines then), or when there is no
     // terminal whose height could page it.
     int linkRows = 0;
-    for (const HtmlLink* link : links)
-        if (rows + linkRows <= TtyHelpLines)
-            linkRows += LinkRows(page, link);
+    for (std::size_t k = 0; k < links.size() && rows + linkRows <= TtyHelpLines; ++k)
+        linkRows += LinkRows(page, links[k]);
     SetCommandLabels();
     SetTitle(page);
     const bool whole =

@@ -94,6 +94,8 @@ void RedrawMenu(TextMenu* menu, int width, int titleWidth);
 // Standard output counts as a terminal even when it is not one (for the
 // tests: TERM still decides what it can do).
 extern bool assumeTerminal;
+// Whether standard output is a terminal, or counts as one.
+bool OutputIsTerminal();
 // Whether escape sequences may be written: standard output is a terminal,
 // TERM names one other than "dumb", and terminfo describes how it clears its
 // screen and moves its cursor.
@@ -103,6 +105,9 @@ bool TerminalCapable();
 void TerminalSize(int* cols, int* lines);
 int TerminalCols();
 int TerminalLines();
+// The rows of a terminal cols wide that text takes: each of its lines, a long
+// one as many as the terminal wraps it over.
+int TextRows(const std::string& text, int cols);
 // Clears the screen; without the capability, ends the current line (the
 // next screen follows a blank line).
 void TerminalClear();

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace textmenu;
@@ -305,8 +304,7 @@ Layout LayOut(TextMenu* menu, int width, int titleWidth) {
     int total = 0;
     for (const std::string& line : layout.lines)
         total += Rows(line, cols);
-    layout.paged =
-        total > rows && menu != selfPagedMenu && (assumeTerminal || isatty(STDOUT_FILENO));
+    layout.paged = total > rows && menu != selfPagedMenu && OutputIsTerminal();
     return layout;
 }
 
@@ -383,6 +381,13 @@ int PrintMenu(TextMenu* menu, int width, int titleWidth) {
 namespace textmenu {
 
 const TextMenu* selfPagedMenu = nullptr;
+
+int TextRows(const std::string& text, int cols) {
+    int rows = 0;
+    for (const std::string& line : Lines(text))
+        rows += Rows(line, cols);
+    return rows;
+}
 
 bool MenuHasMore() {
     return paging.more;

@@ -73,7 +73,7 @@ void LookUp() {
     const char* const term = std::getenv("TERM");
     if (!term || !term[0] || std::strcmp(term, "dumb") == 0)
         return;
-    if (!textmenu::assumeTerminal && !isatty(STDOUT_FILENO))
+    if (!textmenu::OutputIsTerminal())
         return;
     int error = 0;
     if (setupterm(term, STDOUT_FILENO, &error) != OK)
@@ -291,6 +291,10 @@ void ConvertOutput() {
 
 std::string ForTerminal(const char* text, std::size_t n) {
     return FromUtf8(AsUtf8(text, n, nullptr));
+}
+
+bool OutputIsTerminal() {
+    return assumeTerminal || isatty(STDOUT_FILENO);
 }
 
 bool TerminalCapable() {
