@@ -139,7 +139,8 @@ std::string_view ProgramName() {
 } // namespace
 
 const char* RunLogPath() {
-    static std::string path;
+    // Never destroyed: the installer's exit handlers still ask for it.
+    static std::string& path = *new std::string;
     path = std::string(pLogPath && *pLogPath ? pLogPath : "/tmp") + "/" +
            std::string(ProgramName()) + ".log";
     return path.c_str();

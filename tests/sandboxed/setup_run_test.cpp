@@ -396,6 +396,28 @@ TEST_F(SetupRun, CleanUpRemovesTheWorkAreaAndRunsTheQueueTool) {
     EXPECT_NE(log.find("rm -rf  /tmp/ZorvoInstall\n"), std::string::npos) << log;
 }
 
+// The run log takes the program's name: an installer renamed on its site
+// logs to /tmp/NAME.log, and its last steps (the summary, the exit handlers)
+// still have that path, however long the name.
+TEST_F(SetupRun, ARenamedInstallerLogsUnderItsNameToTheEnd) {
+    const std::string renamed = kSite + "/setup-for-the-qvxx-printers";
+    fs::copy_file(kSetup, renamed);
+    const ChildResult r = RunInChild([&] {
+        if (chdir(kSite.c_str()) != 0)
+            _exit(126);
+        execl(renamed.c_str(), renamed.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    });
+    const std::string log = "/tmp/setup-for-the-qvxx-printers.log";
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find(SetupText(SETUP_TEXT_SUMMARY, "/usr/Zorvo/qvxx", 0, log.c_str())),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(fs::exists(log));
+    EXPECT_FALSE(fs::exists(kLog));
+}
+
 // ISO 8859-1 bytes as UTF-8, written out here as the terminal expects them.
 std::string Utf8(std::string_view latin1) {
     std::string out;
