@@ -4,6 +4,7 @@
 // package.
 #include "record.h"
 #include "checksums.h"
+#include "dryrun.h"
 #include "ending.h"
 #include "globals.h"
 #include "journal.h"
@@ -17,6 +18,7 @@
 #include <zorvo/utils.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -176,22 +178,35 @@ bool OriginOf(std::string_view name, RecordOrigin& origin) {
     return false;
 }
 
-// What this installation wrote: by its package list, and by the installer
-// itself (absolute paths).
-// Never destroyed, as the other notes of a run that hold a path a file: the
+// What this installation noted of a path (absolute): whether its package
+// list wrote it (written) or the installer itself (base), and, for a file it
+// copied from the package (cp -p keeps its time), the sum the site lists
+// for it. A write to a file's content sets its time to the moment of
+// writing: a copy whose time is still earlier than this run's start was
+// written by nobody since the archive made it (nor was its source in the
+// work area), and is still that content when it is described. The start is
+// read from the clock file times come from.
+struct PathNote {
+    bool written = false;
+    bool base = false;
+    bool summed = false;
+    std::array<char, 64> sum{};
+};
+// One table for all three, so that describing a path asks it once. Never
+// destroyed, as the other notes of a run that hold a path a file: the
 // process ends when the record is written, and freeing thousands of paths
 // then is wasted work.
-std::unordered_set<std::string>& gWritten = *new std::unordered_set<std::string>;
-std::unordered_set<std::string>& gBase = *new std::unordered_set<std::string>;
+std::unordered_map<std::string, PathNote>& gNotes = *new std::unordered_map<std::string, PathNote>;
 
-// Files this installation copied from the package (cp -p keeps their times),
-// with the sum the site lists for them. A write to a file's content sets its
-// time to the moment of writing: a copy whose time is still earlier than
-// this run's start was written by nobody since the archive made it (nor was
-// its source in the work area), and is still that content when it is
-// described. The start is read from the clock file times come from.
-std::unordered_map<std::string, std::string>& gKnownSums =
-    *new std::unordered_map<std::string, std::string>;
+const PathNote* NoteOf(const std::string& path) {
+    const auto it = gNotes.find(path);
+    return it == gNotes.end() ? nullptr : &it->second;
+}
+
+bool WrittenOrBase(const std::string& path) {
+    const PathNote* const note = NoteOf(path);
+    return note && (note->written || note->base);
+}
 
 timespec CoarseNow() {
     timespec now{};
@@ -205,11 +220,28 @@ bool BeforeRunStart(const timespec& t) {
            (t.tv_sec == gRunStart.tv_sec && t.tv_nsec < gRunStart.tv_nsec);
 }
 
-std::string ContentSum(const std::string& path, const struct stat& st) {
-    const auto it = gKnownSums.find(path);
-    if (it != gKnownSums.end() && BeforeRunStart(st.st_mtim))
-        return it->second;
+std::string ContentSum(const std::string& path, const struct stat& st, const PathNote* note) {
+    if (note && note->summed && BeforeRunStart(st.st_mtim))
+        return std::string(note->sum.data(), note->sum.size());
     return Sha256Of(path);
+}
+
+// DescribeStat with the notes of path already looked up.
+void Describe(const std::string& path, const struct stat& st, const PathNote* note,
+              RecordEntry& e) {
+    e = RecordEntry{};
+    e.type = S_ISDIR(st.st_mode) ? 'd' : S_ISLNK(st.st_mode) ? 'l' : 'f';
+    e.mode = st.st_mode & 07777;
+    e.owner = UserName(st.st_uid);
+    e.group = GroupName(st.st_gid);
+    if (S_ISREG(st.st_mode)) {
+        e.size = st.st_size;
+        e.sha256 = ContentSum(path, st, note);
+    } else if (S_ISLNK(st.st_mode)) {
+        std::error_code ec;
+        e.target = fs::read_symlink(path, ec).string();
+        e.mode = 0777;
+    }
 }
 
 // --- Notes of the running installation ------------------------------------
@@ -286,15 +318,16 @@ bool SiblingBefore(const Sibling& a, const Sibling& b) {
     return b.subtree && static_cast<unsigned char>(a.name[at]) < kSlash;
 }
 
-// The entries below the directory dir in the order of their paths, read
-// through one descriptor at a time (a deep tree needs no more), each with
-// what lstat says of it; with described false only the type of each is
-// known (from the directory, or lstat where the file system does not say),
-// the rest of st is zero. A directory's entries are put in order among
-// themselves, each subdirectory's entries at the place of its name and "/":
-// the order of their whole paths, without comparing them.
-void ReadBelow(const std::string& dir, std::vector<TreeEntry>& entries, bool described,
-               std::vector<char>& buffer) {
+// The entries below the directory dir in the order of their paths, each
+// given to take (a TreeEntry&, valid for the call) with what lstat says of
+// it, read through one descriptor at a time (a deep tree needs no more);
+// with described false only the type of each is known (from the directory,
+// or lstat where the file system does not say), the rest of st is zero. A
+// directory's entries are put in order among themselves, each
+// subdirectory's entries at the place of its name and "/": the order of
+// their whole paths, without comparing them.
+template <typename Take>
+void WalkBelow(const std::string& dir, bool described, std::vector<char>& buffer, Take& take) {
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -312,15 +345,14 @@ void ReadBelow(const std::string& dir, std::vector<TreeEntry>& entries, bool des
             const std::string_view name = de->d_name;
             if (name == "." || name == "..")
                 continue;
-            TreeEntry e;
+            TreeEntry& e = here.emplace_back();
             e.path.reserve(dir.size() + 1 + name.size());
             e.path.append(dir).append(1, '/').append(name);
             e.st = {};
             if (!described && de->d_type != DT_UNKNOWN)
                 e.st.st_mode = DTTOIF(de->d_type);
             else if (fstatat(fd, de->d_name, &e.st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            here.push_back(std::move(e));
+                here.pop_back();
         }
     }
     close(fd);
@@ -336,24 +368,36 @@ void ReadBelow(const std::string& dir, std::vector<TreeEntry>& entries, bool des
     for (const Sibling& s : order) {
         TreeEntry& e = here[s.index];
         if (s.subtree)
-            ReadBelow(e.path, entries, described, buffer); // after its own entry
-        else if (S_ISDIR(e.st.st_mode))
-            entries.push_back(e); // its path still names its subtree
+            WalkBelow(e.path, described, buffer, take); // after its own entry
         else
-            entries.push_back(std::move(e));
+            take(e);
     }
 }
 
-std::vector<TreeEntry> ReadTreeOf(const std::string& root, bool described) {
-    std::vector<TreeEntry> entries{{root, {}}};
-    if (lstat(root.c_str(), &entries.front().st) != 0) {
-        entries.front().st = {};
-        return entries;
-    }
-    if (S_ISDIR(entries.front().st.st_mode)) {
+// root, then the entries below it in the order of their paths, to take;
+// false when nothing stands at root.
+template <typename Take> bool WalkTree(const std::string& root, bool described, Take&& take) {
+    TreeEntry top{root, {}};
+    if (lstat(root.c_str(), &top.st) != 0)
+        return false;
+    take(top);
+    if (S_ISDIR(top.st.st_mode)) {
         std::vector<char> buffer(32768); // one for the whole tree, however deep
-        ReadBelow(root, entries, described, buffer);
+        WalkBelow(root, described, buffer, take);
     }
+    return true;
+}
+
+std::vector<TreeEntry> ReadTreeOf(const std::string& root, bool described) {
+    std::vector<TreeEntry> entries;
+    const auto keep = [&entries](TreeEntry& e) {
+        if (S_ISDIR(e.st.st_mode))
+            entries.push_back(e); // its path still names its subtree
+        else
+            entries.push_back(std::move(e));
+    };
+    if (!WalkTree(root, described, keep))
+        entries.push_back({root, {}});
     return entries;
 }
 
@@ -409,7 +453,10 @@ std::vector<std::string> Differences(const RecordEntry& want, const RecordEntry&
 
 } // namespace
 
-std::string FormatRecordEntry(const RecordEntry& e) {
+namespace {
+
+// The entry's line (without its line feed) at the end of line.
+void AppendRecordEntry(std::string& line, const RecordEntry& e) {
     const auto mode = static_cast<unsigned>(e.mode & 07777);
     const char head[] = {e.type,
                          ' ',
@@ -418,8 +465,6 @@ std::string FormatRecordEntry(const RecordEntry& e) {
                          static_cast<char>('0' + ((mode >> 3) & 7)),
                          static_cast<char>('0' + (mode & 7)),
                          ' '};
-    std::string line;
-    line.reserve(112 + e.owner.size() + e.group.size() + e.path.size() + e.target.size());
     line.append(head, sizeof head);
     AppendEscaped(line, e.owner);
     line += ' ';
@@ -432,6 +477,14 @@ std::string FormatRecordEntry(const RecordEntry& e) {
         line += ' ';
         AppendEscaped(line, e.target);
     }
+}
+
+} // namespace
+
+std::string FormatRecordEntry(const RecordEntry& e) {
+    std::string line;
+    line.reserve(112 + e.owner.size() + e.group.size() + e.path.size() + e.target.size());
+    AppendRecordEntry(line, e);
     return line;
 }
 
@@ -510,19 +563,7 @@ bool DescribePath(const std::string& path, RecordEntry& e) {
 }
 
 void DescribeStat(const std::string& path, const struct stat& st, RecordEntry& e) {
-    e = RecordEntry{};
-    e.type = S_ISDIR(st.st_mode) ? 'd' : S_ISLNK(st.st_mode) ? 'l' : 'f';
-    e.mode = st.st_mode & 07777;
-    e.owner = UserName(st.st_uid);
-    e.group = GroupName(st.st_gid);
-    if (S_ISREG(st.st_mode)) {
-        e.size = st.st_size;
-        e.sha256 = ContentSum(path, st);
-    } else if (S_ISLNK(st.st_mode)) {
-        std::error_code ec;
-        e.target = fs::read_symlink(path, ec).string();
-        e.mode = 0777;
-    }
+    Describe(path, st, NoteOf(path), e);
 }
 
 bool StandsThere(const std::string& path) {
@@ -538,7 +579,8 @@ void NotePath(const std::string& path, bool kept, bool base) {
     if (!DescribePath(path, e))
         return;
     e.origin = kept ? RecordOrigin::Kept : base ? RecordOrigin::Base : RecordOrigin::New;
-    (base ? gBase : gWritten).insert(path);
+    PathNote& note = gNotes[path];
+    (base ? note.base : note.written) = true;
     e.path = pAppDir ? Relative(pAppDir, path) : path;
     gPending.push_back(e);
 }
@@ -565,12 +607,12 @@ void RecordCopy(const std::string& source, const std::string& dest, bool kept,
 }
 
 void NoteWritten(const std::string& path) {
-    gWritten.insert(path);
+    gNotes[path].written = true;
 }
 
 void NoteWrittenTree(const std::string& source, const std::string& dest) {
     for (const TreeEntry& e : PackageTreeOf(source))
-        gWritten.insert(e.path == source ? dest : dest + e.path.substr(source.size()));
+        gNotes[e.path == source ? dest : dest + e.path.substr(source.size())].written = true;
 }
 
 void NoteCopied(const std::string& source, const std::string& dest) {
@@ -578,24 +620,30 @@ void NoteCopied(const std::string& source, const std::string& dest) {
         if (!S_ISREG(e.st.st_mode))
             continue;
         const std::string_view sum = PackageSum(e.path);
-        if (!sum.empty())
-            gKnownSums[e.path == source ? dest : dest + e.path.substr(source.size())] = sum;
+        if (sum.size() != std::tuple_size_v<decltype(PathNote::sum)>)
+            continue;
+        PathNote& note = gNotes[e.path == source ? dest : dest + e.path.substr(source.size())];
+        note.summed = true;
+        std::copy(sum.begin(), sum.end(), note.sum.begin());
     }
 }
 
 void NoteRenamed(const std::string& from, const std::string& to) {
-    const auto it = gKnownSums.find(from);
-    if (it == gKnownSums.end()) {
-        gKnownSums.erase(to);
+    const auto it = gNotes.find(from);
+    if (it == gNotes.end() || !it->second.summed) {
+        if (const auto there = gNotes.find(to); there != gNotes.end())
+            there->second.summed = false;
         return;
     }
-    std::string sum = std::move(it->second);
-    gKnownSums.erase(it);
-    gKnownSums[to] = std::move(sum);
+    const std::array<char, 64> sum = it->second.sum;
+    it->second.summed = false;
+    PathNote& now = gNotes[to]; // from itself, when the name stays
+    now.summed = true;
+    now.sum = sum;
 }
 
 void NoteBase(const std::string& path) {
-    gBase.insert(path);
+    gNotes[path].base = true;
 }
 
 namespace {
@@ -650,7 +698,7 @@ ChangedFilesKept::~ChangedFilesKept() {
         }
         PutLogMsg("kept %s as changed since it was installed; the new version is %s\n",
                   target.c_str(), fresh.c_str());
-        gWritten.insert(fresh);
+        gNotes[fresh].written = true;
         if (!pAppDir || Relative(pAppDir, fresh) == fresh)
             RecordPath(fresh, false); // outside the application directory
         gKeptForAdministrator.push_back(target);
@@ -684,7 +732,7 @@ int RemoveLeftovers(const std::string& app, const std::vector<RecordEntry>& earl
     std::vector<std::pair<std::string, RecordEntry>> gone;
     for (const RecordEntry& e : earlier) {
         const std::string path = Resolve(app, e.path);
-        if (e.origin == RecordOrigin::New && !gWritten.contains(path) && !gBase.contains(path))
+        if (e.origin == RecordOrigin::New && !WrittenOrBase(path))
             gone.emplace_back(path, e);
     }
     std::sort(gone.begin(), gone.end(),
@@ -757,12 +805,13 @@ int FinishRecord(bool* unchanged) {
     // A file kept for the administrator is recorded as the package's version
     // of it (NAME.new) is: --verify goes on naming the change, the next
     // upgrade keeps it again, and --uninstall keeps it as NAME.save.
-    const auto describe = [](const std::string& p, RecordEntry& e, const struct stat* st) {
+    const auto describe = [](const std::string& p, RecordEntry& e, const struct stat* st,
+                             const PathNote* note) {
         if (std::find(gKeptForAdministrator.begin(), gKeptForAdministrator.end(), p) ==
             gKeptForAdministrator.end()) {
             if (!st)
                 return DescribePath(p, e);
-            DescribeStat(p, *st, e);
+            Describe(p, *st, note, e);
             return true;
         }
         if (!StandsThere(p))
@@ -776,47 +825,54 @@ int FinishRecord(bool* unchanged) {
         return true;
     };
     // For the report: entries new to the record, and entries that differ in
-    // what stands there (who made an entry is no change).
+    // what stands there (who made an entry is no change); a dry run's plan
+    // names them.
     std::unordered_map<std::string_view, const RecordEntry*> recorded;
     for (const RecordEntry& e : earlier)
         if (e.origin != RecordOrigin::Data)
             recorded.emplace(e.path, &e);
+    const bool plan = IsDryRun();
     std::string text = std::string(kRecordHeader) + "\n" + kRecordVersion + SETUP_VERSION + "\n";
-    const auto take = [&text, &recorded, &changes, &app](const RecordEntry& e) {
-        const std::string line = FormatRecordEntry(e);
-        (text += line) += '\n';
+    const auto take = [&text, &recorded, &changes, &app, plan](const RecordEntry& e) {
+        const std::size_t start = text.size();
+        AppendRecordEntry(text, e);
+        const std::size_t length = text.size() - start;
+        text += '\n';
         if (e.origin == RecordOrigin::Data)
             return;
         const auto it = recorded.find(e.path);
         if (it == recorded.end()) {
             ++changes.created;
-            changes.createdPaths.push_back(Resolve(app, e.path));
+            if (plan)
+                changes.createdPaths.push_back(Resolve(app, e.path));
             return;
         }
         RecordEntry was = *it->second;
         was.origin = e.origin;
-        if (FormatRecordEntry(was) != line) {
+        if (FormatRecordEntry(was) != std::string_view(text).substr(start, length)) {
             ++changes.changed;
-            changes.changedPaths.push_back(Resolve(app, e.path));
+            if (plan)
+                changes.changedPaths.push_back(Resolve(app, e.path));
         }
     };
-    for (const TreeEntry& entry : ReadTree(app)) {
+    WalkTree(app, true, [&](const TreeEntry& entry) {
         const std::string& p = entry.path;
+        const PathNote* const note = NoteOf(p);
         RecordEntry e;
-        if (p == file || entry.st.st_mode == 0 || !describe(p, e, &entry.st))
-            continue;
+        if (p == file || !describe(p, e, &entry.st, note))
+            return;
         e.path = Relative(app, p);
         const auto known = inside.find(p);
-        e.origin = p == app || gBase.contains(p) ? RecordOrigin::Base
-                   : gWritten.contains(p)        ? RecordOrigin::New
+        e.origin = p == app || (note && note->base) ? RecordOrigin::Base
+                   : note && note->written          ? RecordOrigin::New
                    : known != inside.end() && known->second != RecordOrigin::New
                        ? known->second
                        : RecordOrigin::Data;
         take(e);
-    }
+    });
     for (const auto& [path, origin] : outside) {
         RecordEntry e;
-        if (!describe(path, e, nullptr))
+        if (!describe(path, e, nullptr, nullptr))
             continue;
         e.origin = origin;
         e.path = path;
