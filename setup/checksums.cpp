@@ -77,35 +77,38 @@ std::string Sha256Of(const std::string& path) {
 }
 
 std::string_view PackageSum(std::string_view path) {
-    // Read once for the work area, keyed by the files' names there relative
-    // to it (an unreadable or malformed file lists nothing: the installer
-    // then hashes every file itself). Kept to the end of the process: the
-    // keys point into the text.
+    // Read once for each work area, keyed by the files' names there
+    // relative to it (an unreadable or malformed file lists nothing: the
+    // installer then hashes every file itself). Kept to the end of the
+    // process, as the sums handed out: the keys point into the text.
     struct Sums {
-        std::string readFor, text;
+        std::string text;
         std::unordered_map<std::string_view, std::array<char, 64>> byName;
     };
-    static Sums& sums = *new Sums;
+    static auto& read = *new std::map<std::string, Sums, std::less<>>; // by work area
     const char* const work = pZorvoInstallDir;
     if (!work)
         return {};
-    if (sums.readFor != work) {
-        sums.readFor = work;
-        sums.byName.clear();
+    auto found = read.find(std::string_view(work));
+    if (found == read.end()) {
+        found = read.emplace(work, Sums{}).first;
+        Sums& sums = found->second;
         if (!ReadWhole(std::string(work) + "/" + SETUP_PACKAGE_SUMS, sums.text))
             sums.text.clear();
         sums.byName.reserve(
             static_cast<std::size_t>(std::count(sums.text.begin(), sums.text.end(), '\n')));
-        if (ForEachChecksum(sums.text, [](std::string_view name, std::string_view hex) {
+        if (ForEachChecksum(sums.text, [&sums](std::string_view name, std::string_view hex) {
                 std::copy(hex.begin(), hex.end(), sums.byName[name].begin());
             }) != 0)
             sums.byName.clear();
     }
-    const std::size_t at = sums.readFor.size() + 1;
-    if (path.size() <= at || !path.starts_with(sums.readFor) || path[at - 1] != '/')
+    const std::string_view dir = found->first;
+    const std::size_t at = dir.size() + 1;
+    if (path.size() <= at || !path.starts_with(dir) || path[at - 1] != '/')
         return {};
-    const auto it = sums.byName.find(path.substr(at));
-    return it == sums.byName.end() ? std::string_view() : std::string_view(it->second.data(), 64);
+    const auto& byName = found->second.byName;
+    const auto it = byName.find(path.substr(at));
+    return it == byName.end() ? std::string_view() : std::string_view(it->second.data(), 64);
 }
 
 void CheckPieces(const std::vector<std::string>& pieces) {

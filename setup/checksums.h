@@ -20,5 +20,5 @@ std::string Sha256Of(const std::string& path);
 inline constexpr const char* SETUP_PACKAGE_SUMS = "pkg.sha256";
 // The SHA-256 of the unpacked package file at path (W/pkg/...) as the site's
 // builder computed it; empty when the site lists none for it. The text
-// stays valid while the work area is the same.
+// stays valid to the end of the process.
 std::string_view PackageSum(std::string_view path);

@@ -304,10 +304,6 @@ Next CopyIntoApp(int entry, const std::string& f, const char* pkg) {
     const std::string source = std::string(pZorvoInstallDir) + "/" + pkg + "/" + f;
     const std::string dest =
         std::string(pAppDir) + "/" + std::filesystem::path(f).filename().string();
-    if (entry == CMD_CP_TREE)
-        NoteWrittenTree(source, dest);
-    else
-        NoteWritten(dest);
     const std::optional<KeptDirectory> kept =
         entry == CMD_CP_TREE
             ? std::make_optional<KeptDirectory>(std::string(pAppDir) + "/" +
@@ -319,13 +315,13 @@ Next CopyIntoApp(int entry, const std::string& f, const char* pkg) {
     if (const Copied* const earlier = linked ? EarlierCopy(st) : nullptr) {
         if (SysCmd(CMD_LN, SYSCMD_WARN, "-f %s %s", earlier->path.c_str(), dest.c_str()) != 0)
             FatalWhenFull(pAppDir);
-        NoteCopied(source, dest);
+        NoteCopied(source, dest, true);
         return Next::Attributes;
     }
     if (SysCmd(entry, SYSCMD_WARN, "%s%s/%s/%s %s", entry == CMD_CP_TREE ? TreeOptions(source) : "",
                pZorvoInstallDir, pkg, f.c_str(), pAppDir) != 0)
         FatalWhenFull(pAppDir);
-    NoteCopied(source, dest);
+    NoteCopied(source, dest, true); // what it wrote, with the site's sums
     if (linked)
         NoteCopy(st, dest);
     return Next::Attributes;

@@ -295,122 +295,37 @@ void AppendPending() {
     gPending.clear();
 }
 
-// The order of paths, within one directory: a name, or (subtree) the
-// directory's name followed by the "/" that its entries' paths continue with.
-struct Sibling {
-    std::string_view name;
-    bool subtree;
-    std::size_t index;
-};
-
-bool SiblingBefore(const Sibling& a, const Sibling& b) {
-    const std::size_t x = a.name.size(), y = b.name.size();
-    const int c = std::memcmp(a.name.data(), b.name.data(), std::min(x, y));
-    if (c != 0)
-        return c < 0;
-    constexpr unsigned kSlash = '/';
-    const std::size_t at = std::min(x, y);
-    if (x == y) // the same name: the entry itself before its subtree
-        return !a.subtree && b.subtree;
-    // The shorter one ends (before any byte) or goes on with "/".
-    if (x < y)
-        return !a.subtree || kSlash < static_cast<unsigned char>(b.name[at]);
-    return b.subtree && static_cast<unsigned char>(a.name[at]) < kSlash;
-}
-
-// The entries below the directory dir in the order of their paths, each
-// given to take (a TreeEntry&, valid for the call) with what lstat says of
-// it, read through one descriptor at a time (a deep tree needs no more);
-// with described false only the type of each is known (from the directory,
-// or lstat where the file system does not say), the rest of st is zero. A
-// directory's entries are put in order among themselves, each
-// subdirectory's entries at the place of its name and "/": the order of
-// their whole paths, without comparing them.
-template <typename Take>
-void WalkBelow(const std::string& dir, bool described, std::vector<char>& buffer, Take& take) {
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    // The names as the kernel hands them out, a bufferful at a time.
-    std::vector<TreeEntry> here;
-    for (;;) {
-        const ssize_t n = getdents64(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        for (ssize_t at = 0; at < n;) {
-            const auto* const de = reinterpret_cast<const dirent64*>(buffer.data() + at);
-            at += de->d_reclen;
-            const std::string_view name = de->d_name;
-            if (name == "." || name == "..")
-                continue;
-            TreeEntry& e = here.emplace_back();
-            e.path.reserve(dir.size() + 1 + name.size());
-            e.path.append(dir).append(1, '/').append(name);
-            e.st = {};
-            if (!described && de->d_type != DT_UNKNOWN)
-                e.st.st_mode = DTTOIF(de->d_type);
-            else if (fstatat(fd, de->d_name, &e.st, AT_SYMLINK_NOFOLLOW) != 0)
-                here.pop_back();
-        }
-    }
-    close(fd);
-    std::vector<Sibling> order;
-    order.reserve(here.size() + 8);
-    for (std::size_t i = 0; i < here.size(); ++i) {
-        const std::string_view name = std::string_view(here[i].path).substr(dir.size() + 1);
-        order.push_back({name, false, i});
-        if (S_ISDIR(here[i].st.st_mode))
-            order.push_back({name, true, i});
-    }
-    std::sort(order.begin(), order.end(), SiblingBefore);
-    for (const Sibling& s : order) {
-        TreeEntry& e = here[s.index];
-        if (s.subtree)
-            WalkBelow(e.path, described, buffer, take); // after its own entry
-        else
-            take(e);
-    }
-}
-
-// root, then the entries below it in the order of their paths, to take;
-// false when nothing stands at root.
-template <typename Take> bool WalkTree(const std::string& root, bool described, Take&& take) {
-    TreeEntry top{root, {}};
-    if (lstat(root.c_str(), &top.st) != 0)
-        return false;
-    take(top);
-    if (S_ISDIR(top.st.st_mode)) {
-        std::vector<char> buffer(32768); // one for the whole tree, however deep
-        WalkBelow(root, described, buffer, take);
-    }
-    return true;
-}
-
-std::vector<TreeEntry> ReadTreeOf(const std::string& root, bool described) {
-    std::vector<TreeEntry> entries;
-    const auto keep = [&entries](TreeEntry& e) {
-        if (S_ISDIR(e.st.st_mode))
-            entries.push_back(e); // its path still names its subtree
-        else
-            entries.push_back(std::move(e));
-    };
-    if (!WalkTree(root, described, keep))
-        entries.push_back({root, {}});
-    return entries;
-}
-
 // The package's tree at source in the work area, read once: it does not
 // change while the package list runs, and a tree copy asks for it several
 // times (its hard links, the names it writes, their sums, what it takes over).
 // Only the type of each entry below source is read: the copy and the record
-// need no more of the package's files (lstat describes the root).
-const std::vector<TreeEntry>& PackageTreeOf(const std::string& source) {
-    static auto& read = *new std::map<std::string, std::vector<TreeEntry>>; // never destroyed
+// need no more of the package's files (lstat describes the root). With each
+// entry, the sum the site lists for it (empty for all but files).
+struct PackageTree {
+    std::vector<TreeEntry> entries;
+    std::vector<std::string_view> sums;
+};
+
+const PackageTree& PackageTreeOf(const std::string& source) {
+    static auto& read = *new std::map<std::string, PackageTree>; // never destroyed
     const auto it = read.find(source);
-    return it != read.end() ? it->second
-                            : read.emplace(source, ReadTreeOf(source, false)).first->second;
+    if (it != read.end())
+        return it->second;
+    PackageTree tree{ReadTreeTypes(source), {}};
+    tree.sums.reserve(tree.entries.size());
+    for (const TreeEntry& e : tree.entries)
+        tree.sums.push_back(S_ISREG(e.st.st_mode) ? PackageSum(e.path) : std::string_view());
+    return read.emplace(source, std::move(tree)).first->second;
+}
+
+// The text of the record in app as the earlier installation left it: all
+// of it until this run first appends to it.
+std::string EarlierRecordText(const std::string& app) {
+    std::ifstream in(RecordFile(app), std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (gEarlierSize >= 0 && static_cast<std::size_t>(gEarlierSize) < all.size())
+        all.resize(static_cast<std::size_t>(gEarlierSize));
+    return all;
 }
 
 // --- The readers -------------------------------------------------------------
@@ -529,25 +444,25 @@ bool ReadRecord(const std::string& app, std::vector<RecordEntry>& entries) {
     return true;
 }
 
-std::vector<TreeEntry> ReadTree(const std::string& root) {
-    return ReadTreeOf(root, true);
-}
-
 bool PackageTreeHoldsHardLinks(const std::string& source) {
-    const std::vector<TreeEntry>& tree = PackageTreeOf(source);
-    if (tree.front().st.st_mode == 0 || !S_ISDIR(tree.front().st.st_mode))
+    const PackageTree& tree = PackageTreeOf(source);
+    const std::vector<TreeEntry>& entries = tree.entries;
+    if (entries.front().st.st_mode == 0 || !S_ISDIR(entries.front().st.st_mode))
         return false;
     // Names of one file have one content: when the site lists a sum for
     // every file of the tree and no two are the same, no file has two names
     // and no file needs to be asked. Otherwise lstat tells.
-    std::unordered_set<std::string_view> sums;
+    std::vector<std::string_view> sums;
+    sums.reserve(entries.size());
     bool distinct = true;
-    for (auto e = tree.begin() + 1; distinct && e != tree.end(); ++e)
-        if (S_ISREG(e->st.st_mode)) {
-            const std::string_view sum = PackageSum(e->path);
-            distinct = !sum.empty() && sums.insert(sum).second;
+    for (std::size_t i = 1; distinct && i < entries.size(); ++i)
+        if (S_ISREG(entries[i].st.st_mode)) {
+            distinct = !tree.sums[i].empty();
+            sums.push_back(tree.sums[i]);
         }
-    return !distinct && std::any_of(tree.begin() + 1, tree.end(), [](const TreeEntry& e) {
+    std::sort(sums.begin(), sums.end());
+    distinct = distinct && std::adjacent_find(sums.begin(), sums.end()) == sums.end();
+    return !distinct && std::any_of(entries.begin() + 1, entries.end(), [](const TreeEntry& e) {
         struct stat st;
         return S_ISREG(e.st.st_mode) && lstat(e.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
                st.st_nlink > 1;
@@ -594,7 +509,7 @@ void RecordPath(const std::string& path, bool kept, bool base) {
 
 void RecordCopy(const std::string& source, const std::string& dest, bool kept,
                 const std::vector<std::string>& keptNames) {
-    for (const TreeEntry& e : PackageTreeOf(source)) {
+    for (const TreeEntry& e : PackageTreeOf(source).entries) {
         if (e.path == source) {
             NotePath(dest, kept, false);
             continue;
@@ -610,21 +525,20 @@ void NoteWritten(const std::string& path) {
     gNotes[path].written = true;
 }
 
-void NoteWrittenTree(const std::string& source, const std::string& dest) {
-    for (const TreeEntry& e : PackageTreeOf(source))
-        gNotes[e.path == source ? dest : dest + e.path.substr(source.size())].written = true;
-}
-
-void NoteCopied(const std::string& source, const std::string& dest) {
-    for (const TreeEntry& e : PackageTreeOf(source)) {
-        if (!S_ISREG(e.st.st_mode))
+void NoteCopied(const std::string& source, const std::string& dest, bool written) {
+    const PackageTree& tree = PackageTreeOf(source);
+    constexpr std::size_t kSumSize = std::tuple_size_v<decltype(PathNote::sum)>;
+    for (std::size_t i = 0; i < tree.entries.size(); ++i) {
+        const std::string_view sum = tree.sums[i];
+        if (!written && sum.size() != kSumSize)
             continue;
-        const std::string_view sum = PackageSum(e.path);
-        if (sum.size() != std::tuple_size_v<decltype(PathNote::sum)>)
-            continue;
-        PathNote& note = gNotes[e.path == source ? dest : dest + e.path.substr(source.size())];
-        note.summed = true;
-        std::copy(sum.begin(), sum.end(), note.sum.begin());
+        const std::string& p = tree.entries[i].path;
+        PathNote& note = gNotes[p == source ? dest : dest + p.substr(source.size())];
+        note.written = note.written || written;
+        if (sum.size() == kSumSize) {
+            note.summed = true;
+            std::copy(sum.begin(), sum.end(), note.sum.begin());
+        }
     }
 }
 
@@ -653,7 +567,7 @@ std::vector<std::string> gKeptForAdministrator;
 
 // The entry an earlier installation recorded for path, if any: its record
 // as it stood before this run appended to it.
-const RecordEntry* EarlierEntry(const std::string& path) {
+const std::unordered_map<std::string, RecordEntry>& EarlierEntries() {
     static auto& earlier = *new std::unordered_map<std::string, RecordEntry>; // never destroyed
     static bool loaded = false;
     if (!loaded && pAppDir) {
@@ -663,6 +577,11 @@ const RecordEntry* EarlierEntry(const std::string& path) {
         for (const RecordEntry& e : entries)
             earlier.emplace(Resolve(pAppDir, e.path), e);
     }
+    return earlier;
+}
+
+const RecordEntry* EarlierEntry(const std::string& path) {
+    const auto& earlier = EarlierEntries();
     const auto it = earlier.find(path);
     return it == earlier.end() ? nullptr : &it->second;
 }
@@ -670,7 +589,9 @@ const RecordEntry* EarlierEntry(const std::string& path) {
 } // namespace
 
 ChangedFilesKept::ChangedFilesKept(const std::string& source, const std::string& dest) {
-    for (const TreeEntry& e : PackageTreeOf(source)) {
+    if (EarlierEntries().empty())
+        return; // a first installation: nothing of it to keep
+    for (const TreeEntry& e : PackageTreeOf(source).entries) {
         const std::string& p = e.path;
         const std::string target = p == source ? dest : dest + p.substr(source.size());
         const RecordEntry* const was = EarlierEntry(target);
@@ -711,7 +632,7 @@ const std::vector<std::string>& KeptForTheAdministrator() {
 
 std::vector<std::string> StandingBelow(const std::string& source, const std::string& dest) {
     std::vector<std::string> standing;
-    for (const TreeEntry& e : PackageTreeOf(source)) {
+    for (const TreeEntry& e : PackageTreeOf(source).entries) {
         const std::string& p = e.path;
         if (p == source)
             continue;
@@ -769,13 +690,9 @@ int FinishRecord(bool* unchanged) {
     AppendPending();
     const std::string app = pAppDir;
     const std::string file = RecordFile(app);
-    std::ifstream was(file, std::ios::binary);
-    const std::string all((std::istreambuf_iterator<char>(was)), std::istreambuf_iterator<char>());
-    was.close();
     // The earlier installation's own record is the file's first part (all of
     // it when this run appended nothing); this run's notes follow it.
-    const std::string before =
-        gEarlierSize < 0 ? all : all.substr(0, static_cast<std::size_t>(gEarlierSize));
+    const std::string before = EarlierRecordText(app);
     std::vector<RecordEntry> noted, earlier;
     ReadRecord(app, noted);
     for (const std::string& line : Lines(before)) {
@@ -855,7 +772,7 @@ int FinishRecord(bool* unchanged) {
                 changes.changedPaths.push_back(Resolve(app, e.path));
         }
     };
-    WalkTree(app, true, [&](const TreeEntry& entry) {
+    ForEachInTree(app, [&](const TreeEntry& entry) {
         const std::string& p = entry.path;
         const PathNote* const note = NoteOf(p);
         RecordEntry e;

@@ -7,6 +7,8 @@
 // --uninstall read it.
 #pragma once
 
+#include "tree.h"
+
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -58,15 +60,6 @@ bool ReadRecord(const std::string& app, std::vector<RecordEntry>& entries);
 bool DescribePath(const std::string& path, RecordEntry& entry);
 void DescribeStat(const std::string& path, const struct stat& st, RecordEntry& entry);
 
-// An entry of a tree and what lstat says of it (all zero when it does not
-// stand).
-struct TreeEntry {
-    std::string path;
-    struct stat st;
-};
-// The tree at root: root first, then every entry below it in the order of
-// their paths.
-std::vector<TreeEntry> ReadTree(const std::string& root);
 // Whether the package's tree at source holds a file of several names.
 bool PackageTreeHoldsHardLinks(const std::string& source);
 
@@ -79,15 +72,14 @@ bool StandsThere(const std::string& path);
 // else as soon as it does.
 void RecordPath(const std::string& path, bool kept, bool base = false);
 // Notes what this installation's package list wrote inside the application
-// directory: path, or the copy at dest of the tree at source; and what the
-// installer itself wrote there.
+// directory, and what the installer itself wrote there.
 void NoteWritten(const std::string& path);
-void NoteWrittenTree(const std::string& source, const std::string& dest);
 void NoteBase(const std::string& path);
 // Notes that dest is a copy (by cp -p or cp -pr) of the package's file or
 // tree at source (W/pkg/...): its files are recorded with the sums the site
-// lists for them, as long as they are still what the copy made.
-void NoteCopied(const std::string& source, const std::string& dest);
+// lists for them, as long as they are still what the copy made; with
+// written, every path of the copy is noted as the package list's too.
+void NoteCopied(const std::string& source, const std::string& dest, bool written = false);
 // Notes that the file at from was renamed to to: the sum that came with it
 // goes with it (a rename keeps the file's time).
 void NoteRenamed(const std::string& from, const std::string& to);

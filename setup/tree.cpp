@@ -1,0 +1,229 @@
+// The trees the installer reads whole. A tree is read a directory at a
+// time: a reader takes a directory that waits, reads its names and what
+// lstat says of each, and puts its subdirectories among those that wait.
+// Once several wait, more readers join (one for each further processor the
+// installer may run on, three at most), each through one descriptor at a
+// time, so that a deep tree needs no more than that. When all are read, the
+// entries are given out in the order of their paths: a directory's entries
+// are put in order among themselves, each subdirectory's entries at the
+// place of its name and "/", without comparing whole paths.
+#include "tree.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
+#include <sched.h>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// The order of paths, within one directory: a name, or (subtree) the
+// directory's name followed by the "/" that its entries' paths continue with.
+struct Sibling {
+    std::string_view name;
+    bool subtree;
+    std::size_t index;
+};
+
+bool SiblingBefore(const Sibling& a, const Sibling& b) {
+    const std::size_t x = a.name.size(), y = b.name.size();
+    const int c = std::memcmp(a.name.data(), b.name.data(), std::min(x, y));
+    if (c != 0)
+        return c < 0;
+    constexpr unsigned kSlash = '/';
+    const std::size_t at = std::min(x, y);
+    if (x == y) // the same name: the entry itself before its subtree
+        return !a.subtree && b.subtree;
+    // The shorter one ends (before any byte) or goes on with "/".
+    if (x < y)
+        return !a.subtree || kSlash < static_cast<unsigned char>(b.name[at]);
+    return b.subtree && static_cast<unsigned char>(a.name[at]) < kSlash;
+}
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// One directory of the tree as read: its entries in the order the kernel
+// handed them out and, for each that is a directory, the index of its own
+// read (kNone for the others).
+struct DirRead {
+    std::string path;
+    std::vector<TreeEntry> entries;
+    std::vector<std::size_t> below;
+};
+
+// More readers join once this many directories wait: a small tree (a
+// package's few directories) is read by the installer's own thread alone.
+constexpr std::size_t kJoinWhenWaiting = 4;
+constexpr unsigned kMostHelpers = 3;
+
+class TreeReader {
+public:
+    explicit TreeReader(bool described) : described_(described) {}
+
+    // Reads the directory root and everything below it.
+    void Read(const std::string& root) {
+        reads_.push_back({root, {}, {}});
+        waiting_.push_back(0);
+        Work(true);
+        for (std::thread& helper : helpers_)
+            helper.join();
+    }
+
+    // The entries below the directory of read index, in the order of their
+    // paths, to take.
+    template <typename Take> void Give(std::size_t index, Take& take) {
+        DirRead& d = reads_[index];
+        std::vector<Sibling> order;
+        order.reserve(d.entries.size() + 8);
+        for (std::size_t i = 0; i < d.entries.size(); ++i) {
+            const std::string_view name =
+                std::string_view(d.entries[i].path).substr(d.path.size() + 1);
+            order.push_back({name, false, i});
+            if (d.below[i] != kNone)
+                order.push_back({name, true, i});
+        }
+        std::sort(order.begin(), order.end(), SiblingBefore);
+        for (const Sibling& s : order) {
+            if (s.subtree)
+                Give(d.below[s.index], take); // after its own entry
+            else
+                take(d.entries[s.index]);
+        }
+    }
+
+private:
+    // Takes directories that wait and reads them, until none waits and no
+    // reader is still reading (it may find more).
+    void Work(bool first) {
+        std::vector<char> buffer(32768); // one for the whole tree, however deep
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return !waiting_.empty() || busy_ == 0; });
+            if (waiting_.empty())
+                return;
+            DirRead& d = reads_[waiting_.back()]; // the deepest first: few wait at a time
+            waiting_.pop_back();
+            ++busy_;
+            lock.unlock();
+            ReadOne(d, buffer);
+            lock.lock();
+            --busy_;
+            for (std::size_t i = 0; i < d.entries.size(); ++i)
+                if (S_ISDIR(d.entries[i].st.st_mode)) {
+                    d.below[i] = reads_.size();
+                    waiting_.push_back(reads_.size());
+                    reads_.push_back({d.entries[i].path, {}, {}});
+                }
+            if (first && !started_ && waiting_.size() >= kJoinWhenWaiting)
+                StartHelpers();
+            if (!waiting_.empty() || busy_ == 0)
+                changed_.notify_all();
+        }
+    }
+
+    void ReadOne(DirRead& d, std::vector<char>& buffer) const {
+        const int fd = open(d.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            // The names as the kernel hands them out, a bufferful at a time.
+            for (;;) {
+                const ssize_t n = getdents64(fd, buffer.data(), buffer.size());
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                for (ssize_t at = 0; at < n;) {
+                    const auto* const de = reinterpret_cast<const dirent64*>(buffer.data() + at);
+                    at += de->d_reclen;
+                    const std::string_view name = de->d_name;
+                    if (name == "." || name == "..")
+                        continue;
+                    TreeEntry& e = d.entries.emplace_back();
+                    e.path.reserve(d.path.size() + 1 + name.size());
+                    e.path.append(d.path).append(1, '/').append(name);
+                    e.st = {};
+                    if (!described_ && de->d_type != DT_UNKNOWN)
+                        e.st.st_mode = DTTOIF(de->d_type);
+                    else if (fstatat(fd, de->d_name, &e.st, AT_SYMLINK_NOFOLLOW) != 0)
+                        d.entries.pop_back(); // gone meanwhile
+                }
+            }
+            close(fd);
+        }
+        d.below.assign(d.entries.size(), kNone);
+    }
+
+    // Called with the lock held. The helpers take no signals: the
+    // installer's handling of them stays with its own thread.
+    void StartHelpers() {
+        started_ = true;
+        cpu_set_t cpus;
+        const int count = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+        const unsigned more =
+            std::min(count > 1 ? static_cast<unsigned>(count - 1) : 0u, kMostHelpers);
+        sigset_t all, old;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &old);
+        try {
+            for (unsigned i = 0; i < more; ++i)
+                helpers_.emplace_back([this] { Work(false); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the readers there are read the tree.
+        }
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    }
+
+    const bool described_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<DirRead> reads_; // its elements stay where they are as it grows
+    std::vector<std::size_t> waiting_;
+    std::size_t busy_ = 0;
+    bool started_ = false;
+    std::vector<std::thread> helpers_;
+};
+
+template <typename Take> bool ReadInto(const std::string& root, bool described, Take& take) {
+    TreeEntry top{root, {}};
+    if (lstat(root.c_str(), &top.st) != 0)
+        return false;
+    const bool directory = S_ISDIR(top.st.st_mode);
+    take(top);
+    if (directory) {
+        TreeReader reader(described);
+        reader.Read(root);
+        reader.Give(0, take);
+    }
+    return true;
+}
+
+std::vector<TreeEntry> Collect(const std::string& root, bool described) {
+    std::vector<TreeEntry> entries;
+    const auto keep = [&entries](TreeEntry& e) { entries.push_back(std::move(e)); };
+    if (!ReadInto(root, described, keep))
+        entries.push_back({root, {}});
+    return entries;
+}
+
+} // namespace
+
+std::vector<TreeEntry> ReadTree(const std::string& root) {
+    return Collect(root, true);
+}
+
+std::vector<TreeEntry> ReadTreeTypes(const std::string& root) {
+    return Collect(root, false);
+}
+
+bool ForEachInTree(const std::string& root, const std::function<void(TreeEntry&)>& take) {
+    return ReadInto(root, true, take);
+}
