@@ -572,10 +572,11 @@ const std::unordered_map<std::string, RecordEntry>& EarlierEntries() {
     static bool loaded = false;
     if (!loaded && pAppDir) {
         loaded = true;
-        std::vector<RecordEntry> entries;
-        ReadRecord(pAppDir, entries);
-        for (const RecordEntry& e : entries)
-            earlier.emplace(Resolve(pAppDir, e.path), e);
+        for (const std::string& line : Lines(EarlierRecordText(pAppDir))) {
+            RecordEntry e;
+            if (ParseRecordEntry(line, e))
+                earlier.emplace(Resolve(pAppDir, e.path), std::move(e));
+        }
     }
     return earlier;
 }
