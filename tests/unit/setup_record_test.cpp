@@ -51,6 +51,53 @@ TEST(SetupRecord, ATreeIsReadInTheOrderOfItsPaths) {
     EXPECT_EQ(ReadTree(s / "missing").front().st.st_mode, 0u);
 }
 
+// A tree of many directories is read by more than one thread: still every
+// entry once, in the order of the whole paths, with what lstat says of each
+// (or its type alone), however deep it goes.
+TEST(SetupRecord, ALargeTreeIsReadWholeInTheOrderOfItsPaths) {
+    ScratchDir s;
+    const std::string root = s / "big";
+    const char* const names[] = {"a", "a-", "a.b", "a0", "b b", "\x7f", "z\x80"};
+    std::string deep = root + "/deep";
+    for (int level = 0; level < 120; ++level)
+        deep += "/d";
+    fs::create_directories(deep);
+    s.Write("big/deep" + std::string(deep.substr(root.size() + 5)) + "/end", "x");
+    for (const char* top : names)
+        for (const char* mid : names)
+            for (const char* file : names) {
+                const std::string dir = root + "/" + top + "/" + mid;
+                fs::create_directories(dir);
+                s.Write(dir.substr(s.path().size() + 1) + "/" + file + ".f", "xy");
+            }
+    fs::create_symlink("../a", root + "/a/a-/up");
+
+    std::vector<std::string> expected{root};
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
+        expected.push_back(e.path().string());
+    std::sort(expected.begin() + 1, expected.end());
+    ASSERT_GT(expected.size(), 500u);
+
+    std::vector<std::string> described, typed, given;
+    for (const TreeEntry& e : ReadTree(root)) {
+        described.push_back(e.path);
+        if (S_ISREG(e.st.st_mode)) {
+            EXPECT_EQ(e.st.st_size, e.path.ends_with("/end") ? 1 : 2) << e.path;
+        }
+    }
+    for (const TreeEntry& e : ReadTreeTypes(root)) {
+        typed.push_back(e.path);
+        if (e.path != root) {
+            EXPECT_EQ(e.st.st_size, 0) << "only its type: " << e.path;
+        }
+        EXPECT_EQ(S_ISLNK(e.st.st_mode), e.path.ends_with("/up")) << e.path;
+    }
+    ForEachInTree(root, [&given](TreeEntry& e) { given.push_back(e.path); });
+    EXPECT_EQ(described, expected);
+    EXPECT_EQ(typed, expected);
+    EXPECT_EQ(given, expected);
+}
+
 TEST(SetupRecord, EntriesAreLinesAndBack) {
     const struct {
         RecordEntry entry;
