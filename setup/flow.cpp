@@ -135,6 +135,7 @@ int Install() {
     if (!readyForInstallation())
         return 0;
     UnpackArchive();
+    ReadPackageTreesAhead(kPkgDir);
     RefuseForeignPaths(kPkgDir);
     JournalInstallation(kPkgDir);
 

@@ -9,6 +9,7 @@
 #include "globals.h"
 #include "journal.h"
 #include "messages.h"
+#include "pkglist.h"
 #include "processes.h"
 #include "readiness.h"
 #include "report.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -30,13 +32,17 @@
 #include <grp.h>
 #include <iterator>
 #include <map>
+#include <pthread.h>
 #include <pwd.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -116,12 +122,19 @@ std::string Resolve(const std::string& app, const std::string& path) {
 
 // path as an entry names it: inside the application directory relative to
 // "A".
-std::string Relative(const std::string& app, const std::string& path) {
+void RelativeInto(const std::string& app, const std::string& path, std::string& out) {
     if (path == app)
-        return std::string(kApp);
-    if (path.size() > app.size() && path.starts_with(app) && path[app.size()] == '/')
-        return std::string(kApp) + path.substr(app.size());
-    return path;
+        out.assign(kApp);
+    else if (path.size() > app.size() && path.starts_with(app) && path[app.size()] == '/')
+        out.assign(kApp).append(path, app.size());
+    else
+        out.assign(path);
+}
+
+std::string Relative(const std::string& app, const std::string& path) {
+    std::string out;
+    RelativeInto(app, path, out);
+    return out;
 }
 
 // The names of owners and groups, asked of the host once each: a package's
@@ -220,23 +233,26 @@ bool BeforeRunStart(const timespec& t) {
            (t.tv_sec == gRunStart.tv_sec && t.tv_nsec < gRunStart.tv_nsec);
 }
 
-std::string ContentSum(const std::string& path, const struct stat& st, const PathNote* note) {
-    if (note && note->summed && BeforeRunStart(st.st_mtim))
-        return std::string(note->sum.data(), note->sum.size());
-    return Sha256Of(path);
-}
-
-// DescribeStat with the notes of path already looked up.
+// DescribeStat with the notes of path already looked up. Every field of e is
+// set afresh; its strings keep their room, so that describing a tree entry
+// after entry into one RecordEntry allocates little.
 void Describe(const std::string& path, const struct stat& st, const PathNote* note,
               RecordEntry& e) {
-    e = RecordEntry{};
     e.type = S_ISDIR(st.st_mode) ? 'd' : S_ISLNK(st.st_mode) ? 'l' : 'f';
     e.mode = st.st_mode & 07777;
-    e.owner = UserName(st.st_uid);
-    e.group = GroupName(st.st_gid);
+    e.owner.assign(UserName(st.st_uid));
+    e.group.assign(GroupName(st.st_gid));
+    e.size = 0;
+    e.sha256.clear();
+    e.origin = RecordOrigin::New;
+    e.path.clear();
+    e.target.clear();
     if (S_ISREG(st.st_mode)) {
         e.size = st.st_size;
-        e.sha256 = ContentSum(path, st, note);
+        if (note && note->summed && BeforeRunStart(st.st_mtim))
+            e.sha256.assign(note->sum.data(), note->sum.size());
+        else
+            e.sha256 = Sha256Of(path);
     } else if (S_ISLNK(st.st_mode)) {
         std::error_code ec;
         e.target = fs::read_symlink(path, ec).string();
@@ -306,16 +322,34 @@ struct PackageTree {
     std::vector<std::string_view> sums;
 };
 
-const PackageTree& PackageTreeOf(const std::string& source) {
-    static auto& read = *new std::map<std::string, PackageTree>; // never destroyed
-    const auto it = read.find(source);
-    if (it != read.end())
-        return it->second;
+PackageTree ReadPackageTree(const std::string& source) {
     PackageTree tree{ReadTreeTypes(source), {}};
     tree.sums.reserve(tree.entries.size());
     for (const TreeEntry& e : tree.entries)
         tree.sums.push_back(S_ISREG(e.st.st_mode) ? PackageSum(e.path) : std::string_view());
-    return read.emplace(source, std::move(tree)).first->second;
+    return tree;
+}
+
+// The trees the package list copies and the site's sums, read ahead by a
+// thread of their own while the installer starts the list's first
+// commands; the installer takes them at its first use of a package tree,
+// which waits for the thread. Never destroyed: a run that ends while the
+// thread reads leaves it be.
+struct ReadAhead {
+    std::thread thread;
+    std::map<std::string, PackageTree> trees;
+};
+ReadAhead* gReadAhead = nullptr;
+
+const PackageTree& PackageTreeOf(const std::string& source) {
+    static auto& read = *new std::map<std::string, PackageTree>; // never destroyed
+    if (ReadAhead* const ahead = std::exchange(gReadAhead, nullptr)) {
+        ahead->thread.join();
+        read.merge(ahead->trees);
+    }
+    const auto it = read.find(source);
+    return it != read.end() ? it->second
+                            : read.emplace(source, ReadPackageTree(source)).first->second;
 }
 
 // The text of the record in app as the earlier installation left it: all
@@ -560,6 +594,40 @@ void NoteBase(const std::string& path) {
     gNotes[path].base = true;
 }
 
+void ReadPackageTreesAhead(const char* pkg) {
+    if (gReadAhead || !pZorvoInstallDir)
+        return;
+    const std::string dir = std::string(pZorvoInstallDir) + "/" + pkg;
+    std::vector<std::string> sources;
+    if (std::FILE* const in = std::fopen((dir + "/pkg.list").c_str(), "re")) {
+        int next = 1;
+        PkgRecord record;
+        while (ReadPkgRecord(in, next, record))
+            if (record.operand && (record.command == PkgCommand::Dir ||
+                                   (record.command == PkgCommand::DirTo && record.destination)))
+                sources.push_back(dir + "/" + *record.operand);
+        std::fclose(in);
+    }
+    auto* const ahead = new ReadAhead;
+    // The thread takes no signals: the installer's handling of them stays
+    // with its own thread.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    try {
+        ahead->thread = std::thread([ahead, sources = std::move(sources)] {
+            PackageSum(""); // the site's sums, read
+            for (const std::string& source : sources)
+                if (!ahead->trees.contains(source))
+                    ahead->trees.emplace(source, ReadPackageTree(source));
+        });
+        gReadAhead = ahead;
+    } catch (const std::system_error&) {
+        delete ahead; // read when first used, as without a thread
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
 namespace {
 
 constexpr std::string_view kAside = ".zv-aside";
@@ -751,6 +819,7 @@ int FinishRecord(bool* unchanged) {
             recorded.emplace(e.path, &e);
     const bool plan = IsDryRun();
     std::string text = std::string(kRecordHeader) + "\n" + kRecordVersion + SETUP_VERSION + "\n";
+    text.reserve(128 * (gNotes.size() + 64)); // a line is some 110 bytes
     const auto take = [&text, &recorded, &changes, &app, plan](const RecordEntry& e) {
         const std::size_t start = text.size();
         AppendRecordEntry(text, e);
@@ -773,13 +842,13 @@ int FinishRecord(bool* unchanged) {
                 changes.changedPaths.push_back(Resolve(app, e.path));
         }
     };
+    RecordEntry e; // one for the whole tree: its strings keep their room
     ForEachInTree(app, [&](const TreeEntry& entry) {
         const std::string& p = entry.path;
         const PathNote* const note = NoteOf(p);
-        RecordEntry e;
         if (p == file || !describe(p, e, &entry.st, note))
             return;
-        e.path = Relative(app, p);
+        RelativeInto(app, p, e.path);
         const auto known = inside.find(p);
         e.origin = p == app || (note && note->base) ? RecordOrigin::Base
                    : note && note->written          ? RecordOrigin::New
@@ -789,7 +858,6 @@ int FinishRecord(bool* unchanged) {
         take(e);
     });
     for (const auto& [path, origin] : outside) {
-        RecordEntry e;
         if (!describe(path, e, nullptr, nullptr))
             continue;
         e.origin = origin;

@@ -80,6 +80,11 @@ void NoteBase(const std::string& path);
 // lists for them, as long as they are still what the copy made; with
 // written, every path of the copy is noted as the package list's too.
 void NoteCopied(const std::string& source, const std::string& dest, bool written = false);
+// Starts reading, in a thread of its own, the trees of the package pkg in
+// the work area that its list copies ("dir", "dirto") and the site's sums of
+// its files, once the archive is unpacked; the installer's first use of a
+// package tree takes what was read (waiting for it).
+void ReadPackageTreesAhead(const char* pkg);
 // Notes that the file at from was renamed to to: the sum that came with it
 // goes with it (a rename keeps the file's time).
 void NoteRenamed(const std::string& from, const std::string& to);
