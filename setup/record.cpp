@@ -333,8 +333,8 @@ PackageTree ReadPackageTree(const std::string& source) {
 // The trees the package list copies and the site's sums, read ahead by a
 // thread of their own while the installer starts the list's first
 // commands; the installer takes them at its first use of a package tree,
-// which waits for the thread. Never destroyed: a run that ends while the
-// thread reads leaves it be.
+// which waits for the thread. Not destroyed until then: a run that ends
+// while the thread reads leaves it be.
 struct ReadAhead {
     std::thread thread;
     std::map<std::string, PackageTree> trees;
@@ -346,6 +346,7 @@ const PackageTree& PackageTreeOf(const std::string& source) {
     if (ReadAhead* const ahead = std::exchange(gReadAhead, nullptr)) {
         ahead->thread.join();
         read.merge(ahead->trees);
+        delete ahead;
     }
     const auto it = read.find(source);
     return it != read.end() ? it->second
