@@ -12,7 +12,6 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -52,26 +51,42 @@ bool ReadWhole(const std::string& path, std::string& text) {
 
 } // namespace
 
+namespace {
+
+// OpenSSL's SHA-256, fetched once: a digest named by EVP_sha256() is looked
+// up among the providers anew at each use.
+const EVP_MD* Sha256() {
+    static EVP_MD* const fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr); // never freed
+    return fetched ? fetched : EVP_sha256();
+}
+
+} // namespace
+
 std::string Sha256Of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
     const std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-    if (!in || !ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
-        return {};
+    bool hashed = ctx && EVP_DigestInit_ex(ctx.get(), Sha256(), nullptr) == 1;
     char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0)
-        if (EVP_DigestUpdate(ctx.get(), buf, static_cast<std::size_t>(in.gcount())) != 1)
-            return {};
-    if (in.bad())
-        return {};
+    while (hashed) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            break;
+        hashed = n > 0 && EVP_DigestUpdate(ctx.get(), buf, static_cast<std::size_t>(n)) == 1;
+    }
+    close(fd);
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), md, &len) != 1)
+    if (!hashed || EVP_DigestFinal_ex(ctx.get(), md, &len) != 1)
         return {};
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
+    std::string hex(2 * static_cast<std::size_t>(len), '0');
     for (unsigned int i = 0; i < len; ++i) {
-        hex += kHex[md[i] >> 4];
-        hex += kHex[md[i] & 0xf];
+        hex[2 * i] = kHex[md[i] >> 4];
+        hex[2 * i + 1] = kHex[md[i] & 0xf];
     }
     return hex;
 }

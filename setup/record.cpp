@@ -22,6 +22,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -487,13 +488,19 @@ bool PackageTreeHoldsHardLinks(const std::string& source) {
     // Names of one file have one content: when the site lists a sum for
     // every file of the tree and no two are the same, no file has two names
     // and no file needs to be asked. Otherwise lstat tells.
-    std::vector<std::string_view> sums;
+    // Sorted by their first 16 digits as a number, the whole sum only
+    // where those are the same.
+    std::vector<std::pair<std::uint64_t, std::string_view>> sums;
     sums.reserve(entries.size());
     bool distinct = true;
     for (std::size_t i = 1; distinct && i < entries.size(); ++i)
         if (S_ISREG(entries[i].st.st_mode)) {
-            distinct = !tree.sums[i].empty();
-            sums.push_back(tree.sums[i]);
+            const std::string_view sum = tree.sums[i];
+            std::uint64_t lead = 0;
+            for (const char c : sum.substr(0, 16))
+                lead = lead << 4 | static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+            distinct = !sum.empty();
+            sums.emplace_back(lead, sum);
         }
     std::sort(sums.begin(), sums.end());
     distinct = distinct && std::adjacent_find(sums.begin(), sums.end()) == sums.end();
@@ -562,6 +569,7 @@ void NoteWritten(const std::string& path) {
 
 void NoteCopied(const std::string& source, const std::string& dest, bool written) {
     const PackageTree& tree = PackageTreeOf(source);
+    gNotes.reserve(gNotes.size() + tree.entries.size());
     constexpr std::size_t kSumSize = std::tuple_size_v<decltype(PathNote::sum)>;
     for (std::size_t i = 0; i < tree.entries.size(); ++i) {
         const std::string_view sum = tree.sums[i];
