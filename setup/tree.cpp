@@ -108,7 +108,9 @@ private:
         std::vector<char> buffer(32768); // one for the whole tree, however deep
         std::unique_lock lock(mutex_);
         for (;;) {
+            ++idle_;
             changed_.wait(lock, [this] { return !waiting_.empty() || busy_ == 0; });
+            --idle_;
             if (waiting_.empty())
                 return;
             DirRead& d = reads_[waiting_.back()]; // the deepest first: few wait at a time
@@ -126,7 +128,9 @@ private:
                 }
             if (first && !started_ && waiting_.size() >= kJoinWhenWaiting)
                 StartHelpers();
-            if (!waiting_.empty() || busy_ == 0)
+            // Woken only when there is something for them: more to read, or
+            // the end.
+            if (idle_ > 0 && (!waiting_.empty() || busy_ == 0))
                 changed_.notify_all();
         }
     }
@@ -187,7 +191,8 @@ private:
     std::condition_variable changed_;
     std::deque<DirRead> reads_; // its elements stay where they are as it grows
     std::vector<std::size_t> waiting_;
-    std::size_t busy_ = 0;
+    std::size_t busy_ = 0; // readers reading
+    std::size_t idle_ = 0; // readers waiting
     bool started_ = false;
     std::vector<std::thread> helpers_;
 };
