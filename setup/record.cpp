@@ -576,7 +576,10 @@ void NoteCopied(const std::string& source, const std::string& dest, bool written
         if (!written && sum.size() != kSumSize)
             continue;
         const std::string& p = tree.entries[i].path;
-        PathNote& note = gNotes[p == source ? dest : dest + p.substr(source.size())];
+        std::string to;
+        to.reserve(dest.size() + p.size() - source.size());
+        to.append(dest).append(p, source.size());
+        PathNote& note = gNotes[std::move(to)];
         note.written = note.written || written;
         if (sum.size() == kSumSize) {
             note.summed = true;

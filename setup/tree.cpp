@@ -145,6 +145,10 @@ private:
                     continue;
                 if (n <= 0)
                     break;
+                std::size_t names = 0;
+                for (ssize_t at = 0; at < n; ++names)
+                    at += reinterpret_cast<const dirent64*>(buffer.data() + at)->d_reclen;
+                d.entries.reserve(d.entries.size() + names);
                 for (ssize_t at = 0; at < n;) {
                     const auto* const de = reinterpret_cast<const dirent64*>(buffer.data() + at);
                     at += de->d_reclen;
