@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <dirent.h>
@@ -53,12 +54,24 @@ bool SiblingBefore(const Sibling& a, const Sibling& b) {
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // One directory of the tree as read: its entries in the order the kernel
-// handed them out and, for each that is a directory, the index of its own
-// read (kNone for the others).
+// handed them out, their names one after another in one buffer, and for
+// each that is a directory the index of its own read (kNone for the others).
+// Whole paths are made only as the entries are given out.
+struct DirItem {
+    std::uint32_t nameAt;
+    std::uint32_t nameSize;
+    std::size_t below;
+    struct stat st;
+};
+
 struct DirRead {
     std::string path;
-    std::vector<TreeEntry> entries;
-    std::vector<std::size_t> below;
+    std::string names;
+    std::vector<DirItem> items;
+
+    std::string_view Name(const DirItem& item) const {
+        return std::string_view(names).substr(item.nameAt, item.nameSize);
+    }
 };
 
 // More readers join once this many directories wait: a small tree (a
@@ -80,24 +93,28 @@ public:
     }
 
     // The entries below the directory of read index, in the order of their
-    // paths, to take.
-    template <typename Take> void Give(std::size_t index, Take& take) {
-        DirRead& d = reads_[index];
+    // paths, to take, each in entry (its path made afresh in the room it
+    // has).
+    template <typename Take> void Give(std::size_t index, Take& take, TreeEntry& entry) {
+        const DirRead& d = reads_[index];
         std::vector<Sibling> order;
-        order.reserve(d.entries.size() + 8);
-        for (std::size_t i = 0; i < d.entries.size(); ++i) {
-            const std::string_view name =
-                std::string_view(d.entries[i].path).substr(d.path.size() + 1);
+        order.reserve(d.items.size() + 8);
+        for (std::size_t i = 0; i < d.items.size(); ++i) {
+            const std::string_view name = d.Name(d.items[i]);
             order.push_back({name, false, i});
-            if (d.below[i] != kNone)
+            if (d.items[i].below != kNone)
                 order.push_back({name, true, i});
         }
         std::sort(order.begin(), order.end(), SiblingBefore);
         for (const Sibling& s : order) {
-            if (s.subtree)
-                Give(d.below[s.index], take); // after its own entry
-            else
-                take(d.entries[s.index]);
+            const DirItem& item = d.items[s.index];
+            if (s.subtree) {
+                Give(item.below, take, entry); // after its own entry
+                continue;
+            }
+            entry.path.assign(d.path).append(1, '/').append(s.name);
+            entry.st = item.st;
+            take(entry);
         }
     }
 
@@ -120,11 +137,14 @@ private:
             ReadOne(d, buffer);
             lock.lock();
             --busy_;
-            for (std::size_t i = 0; i < d.entries.size(); ++i)
-                if (S_ISDIR(d.entries[i].st.st_mode)) {
-                    d.below[i] = reads_.size();
+            for (DirItem& item : d.items)
+                if (S_ISDIR(item.st.st_mode)) {
+                    item.below = reads_.size();
                     waiting_.push_back(reads_.size());
-                    reads_.push_back({d.entries[i].path, {}, {}});
+                    std::string path;
+                    path.reserve(d.path.size() + 1 + item.nameSize);
+                    path.append(d.path).append(1, '/').append(d.Name(item));
+                    reads_.push_back({std::move(path), {}, {}});
                 }
             if (first && !started_ && waiting_.size() >= kJoinWhenWaiting)
                 StartHelpers();
@@ -137,37 +157,42 @@ private:
 
     void ReadOne(DirRead& d, std::vector<char>& buffer) const {
         const int fd = open(d.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            // The names as the kernel hands them out, a bufferful at a time.
-            for (;;) {
-                const ssize_t n = getdents64(fd, buffer.data(), buffer.size());
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                std::size_t names = 0;
-                for (ssize_t at = 0; at < n; ++names)
-                    at += reinterpret_cast<const dirent64*>(buffer.data() + at)->d_reclen;
-                d.entries.reserve(d.entries.size() + names);
-                for (ssize_t at = 0; at < n;) {
-                    const auto* const de = reinterpret_cast<const dirent64*>(buffer.data() + at);
-                    at += de->d_reclen;
-                    const std::string_view name = de->d_name;
-                    if (name == "." || name == "..")
-                        continue;
-                    TreeEntry& e = d.entries.emplace_back();
-                    e.path.reserve(d.path.size() + 1 + name.size());
-                    e.path.append(d.path).append(1, '/').append(name);
-                    e.st = {};
-                    if (!described_ && de->d_type != DT_UNKNOWN)
-                        e.st.st_mode = DTTOIF(de->d_type);
-                    else if (fstatat(fd, de->d_name, &e.st, AT_SYMLINK_NOFOLLOW) != 0)
-                        d.entries.pop_back(); // gone meanwhile
-                }
+        if (fd < 0)
+            return;
+        // The names as the kernel hands them out, a bufferful at a time.
+        for (;;) {
+            const ssize_t n = getdents64(fd, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            std::size_t count = 0, bytes = 0;
+            for (ssize_t at = 0; at < n; ++count) {
+                const auto* const de = reinterpret_cast<const dirent64*>(buffer.data() + at);
+                bytes += std::strlen(de->d_name);
+                at += de->d_reclen;
             }
-            close(fd);
+            d.items.reserve(d.items.size() + count);
+            d.names.reserve(d.names.size() + bytes);
+            for (ssize_t at = 0; at < n;) {
+                const auto* const de = reinterpret_cast<const dirent64*>(buffer.data() + at);
+                at += de->d_reclen;
+                const std::string_view name = de->d_name;
+                if (name == "." || name == "..")
+                    continue;
+                DirItem item{static_cast<std::uint32_t>(d.names.size()),
+                             static_cast<std::uint32_t>(name.size()),
+                             kNone,
+                             {}};
+                if (!described_ && de->d_type != DT_UNKNOWN)
+                    item.st.st_mode = DTTOIF(de->d_type);
+                else if (fstatat(fd, de->d_name, &item.st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue; // gone meanwhile
+                d.names.append(name);
+                d.items.push_back(item);
+            }
         }
-        d.below.assign(d.entries.size(), kNone);
+        close(fd);
     }
 
     // Called with the lock held. The helpers take no signals: the
@@ -210,7 +235,7 @@ template <typename Take> bool ReadInto(const std::string& root, bool described, 
     if (directory) {
         TreeReader reader(described);
         reader.Read(root);
-        reader.Give(0, take);
+        reader.Give(0, take, top);
     }
     return true;
 }
