@@ -42,7 +42,6 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -401,10 +400,6 @@ std::vector<std::string> Differences(const RecordEntry& want, const RecordEntry&
         what.push_back("link target");
     return what;
 }
-
-} // namespace
-
-namespace {
 
 // The entry's line (without its line feed) at the end of line.
 void AppendRecordEntry(std::string& line, const RecordEntry& e) {
