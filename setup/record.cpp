@@ -21,24 +21,20 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
 #include <iterator>
 #include <map>
-#include <pthread.h>
 #include <pwd.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -616,23 +612,15 @@ void ReadPackageTreesAhead(const char* pkg) {
         std::fclose(in);
     }
     auto* const ahead = new ReadAhead;
-    // The thread takes no signals: the installer's handling of them stays
-    // with its own thread.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old);
-    try {
-        ahead->thread = std::thread([ahead, sources = std::move(sources)] {
+    if (StartQuietThread(ahead->thread, [ahead, sources = std::move(sources)] {
             PackageSum(""); // the site's sums, read
             for (const std::string& source : sources)
                 if (!ahead->trees.contains(source))
                     ahead->trees.emplace(source, ReadPackageTree(source));
-        });
+        }))
         gReadAhead = ahead;
-    } catch (const std::system_error&) {
+    else
         delete ahead; // read when first used, as without a thread
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 namespace {

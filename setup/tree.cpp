@@ -195,24 +195,19 @@ private:
         close(fd);
     }
 
-    // Called with the lock held. The helpers take no signals: the
-    // installer's handling of them stays with its own thread.
+    // Called with the lock held.
     void StartHelpers() {
         started_ = true;
         cpu_set_t cpus;
         const int count = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
         const unsigned more =
             std::min(count > 1 ? static_cast<unsigned>(count - 1) : 0u, kMostHelpers);
-        sigset_t all, old;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &old);
-        try {
-            for (unsigned i = 0; i < more; ++i)
-                helpers_.emplace_back([this] { Work(false); });
-        } catch (const std::system_error&) {
-            // No thread to be had: the readers there are read the tree.
+        for (unsigned i = 0; i < more; ++i) {
+            std::thread helper;
+            if (!StartQuietThread(helper, [this] { Work(false); }))
+                break; // the readers there are read the tree
+            helpers_.push_back(std::move(helper));
         }
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
     }
 
     const bool described_;
@@ -249,6 +244,20 @@ std::vector<TreeEntry> Collect(const std::string& root, bool described) {
 }
 
 } // namespace
+
+bool StartQuietThread(std::thread& thread, std::function<void()> work) {
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    bool started = true;
+    try {
+        thread = std::thread(std::move(work));
+    } catch (const std::system_error&) {
+        started = false;
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return started;
+}
 
 std::vector<TreeEntry> ReadTree(const std::string& root) {
     return Collect(root, true);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 // An entry of a tree and what lstat says of it (all zero when it does not
@@ -28,3 +29,8 @@ std::vector<TreeEntry> ReadTreeTypes(const std::string& root);
 // valid for the call); false, and nothing taken, when nothing stands at
 // root.
 bool ForEachInTree(const std::string& root, const std::function<void(TreeEntry&)>& take);
+
+// A thread for reading while the installer goes on, started with every
+// signal blocked: the installer's handling of signals stays with its own
+// thread. False, and thread left as it is, when none can be had.
+bool StartQuietThread(std::thread& thread, std::function<void()> work);
