@@ -64,28 +64,23 @@ OutsidePaths ListedOutside(const char* pkg) {
     const std::string release = uname(&host) == 0 ? host.release : "";
     const std::string dir = std::string(pZorvoInstallDir) + "/" + pkg;
     OutsidePaths paths;
-    if (std::FILE* const in = std::fopen((dir + "/pkg.list").c_str(), "re")) {
-        int next = 1;
-        PkgRecord record;
-        while (ReadPkgRecord(in, next, record)) {
-            if (!record.operand || PkgRecordSkipped(record) || !ConditionsHold(record, release))
-                continue;
-            if (record.command == PkgCommand::DirTo && record.destination)
-                TreeFiles(dir + "/" + *record.operand, *record.destination, paths);
-            if (record.command == PkgCommand::SymLink)
-                paths.files.push_back(*record.operand);
-            if (record.command == PkgCommand::MakeDir)
-                paths.directories.push_back(*record.operand);
-            for (const PkgPair& pair : record.attributes) {
-                if (pair.attribute == PkgAttribute::Bat)
-                    paths.files.push_back("/usr/bin/" + pair.value);
-                else if (pair.attribute == PkgAttribute::Link && !pair.value.empty() &&
-                         pair.value[0] == '/')
-                    paths.files.push_back(pair.value);
-            }
+    ForEachPkgRecord(dir, [&](const PkgRecord& record) {
+        if (!record.operand || PkgRecordSkipped(record) || !ConditionsHold(record, release))
+            return;
+        if (record.command == PkgCommand::DirTo && record.destination)
+            TreeFiles(dir + "/" + *record.operand, *record.destination, paths);
+        if (record.command == PkgCommand::SymLink)
+            paths.files.push_back(*record.operand);
+        if (record.command == PkgCommand::MakeDir)
+            paths.directories.push_back(*record.operand);
+        for (const PkgPair& pair : record.attributes) {
+            if (pair.attribute == PkgAttribute::Bat)
+                paths.files.push_back("/usr/bin/" + pair.value);
+            else if (pair.attribute == PkgAttribute::Link && !pair.value.empty() &&
+                     pair.value[0] == '/')
+                paths.files.push_back(pair.value);
         }
-        std::fclose(in);
-    }
+    });
     return paths;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,6 +84,11 @@ struct PkgRecord {
 // carriage return right before its line feed is dropped. False at the end of
 // the file.
 bool ReadPkgRecord(std::FILE* in, int& next, PkgRecord& record);
+// The list's name in a package directory.
+inline constexpr const char* kPkgListName = "pkg.list";
+// Each record of the list in the package directory dir, in turn, to take;
+// false when the list cannot be opened.
+bool ForEachPkgRecord(const std::string& dir, const std::function<void(const PkgRecord&)>& take);
 // Whether d, the comparison of a release with a condition's one, fulfils the
 // operator op ("<", "<=", "=", ">", ">="); an unknown operator never holds.
 bool PkgOperatorHolds(std::string_view op, int d);

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr const char* kListName = "pkg.list";
 constexpr const char* kNewDirMode = "775";
 
 const char* ProgramName() {
@@ -40,7 +39,7 @@ const char* ProgramName() {
 
 // A warning about line n of the list in the run log; the line is skipped.
 void Skipped(int n, std::string_view what) {
-    PutLogMsg("%s: %s line %d: %.*s, skipped\n", common_036, kListName, n,
+    PutLogMsg("%s: %s line %d: %.*s, skipped\n", common_036, kPkgListName, n,
               static_cast<int>(what.size()), what.data());
 }
 
@@ -508,7 +507,7 @@ int CarryOut(const PkgRecord& record, const char* pkg) {
 } // namespace
 
 int ProcessPkgList(const char* pkg) {
-    if (!OpenInputFileF(2, "%s/%s/%s", pZorvoInstallDir, pkg, kListName))
+    if (!OpenInputFileF(2, "%s/%s/%s", pZorvoInstallDir, pkg, kPkgListName))
         return 0;
     int next = 1; // the number of the next physical line
     PkgRecord record;
@@ -516,7 +515,8 @@ int ProcessPkgList(const char* pkg) {
     while (pIn && ReadPkgRecord(pIn, next, record)) {
         if (record.crlf && !crlfNoted) {
             crlfNoted = true;
-            PutLogMsg("%s: %s line %d: %s\n", common_036, kListName, record.line, kPkgCrlfWarning);
+            PutLogMsg("%s: %s line %d: %s\n", common_036, kPkgListName, record.line,
+                      kPkgCrlfWarning);
         }
         if (const std::optional<std::string> why = PkgRecordSkipped(record)) {
             Skipped(record.line, *why);

@@ -192,3 +192,15 @@ bool ReadPkgRecord(std::FILE* in, int& next, PkgRecord& record) {
     ParseWords(record);
     return any;
 }
+
+bool ForEachPkgRecord(const std::string& dir, const std::function<void(const PkgRecord&)>& take) {
+    std::FILE* const in = std::fopen((dir + "/" + kPkgListName).c_str(), "re");
+    if (!in)
+        return false;
+    int next = 1;
+    PkgRecord record;
+    while (ReadPkgRecord(in, next, record))
+        take(record);
+    std::fclose(in);
+    return true;
+}

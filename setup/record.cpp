@@ -602,15 +602,11 @@ void ReadPackageTreesAhead(const char* pkg) {
         return;
     const std::string dir = std::string(pZorvoInstallDir) + "/" + pkg;
     std::vector<std::string> sources;
-    if (std::FILE* const in = std::fopen((dir + "/pkg.list").c_str(), "re")) {
-        int next = 1;
-        PkgRecord record;
-        while (ReadPkgRecord(in, next, record))
-            if (record.operand && (record.command == PkgCommand::Dir ||
-                                   (record.command == PkgCommand::DirTo && record.destination)))
-                sources.push_back(dir + "/" + *record.operand);
-        std::fclose(in);
-    }
+    ForEachPkgRecord(dir, [&](const PkgRecord& record) {
+        if (record.operand && (record.command == PkgCommand::Dir ||
+                               (record.command == PkgCommand::DirTo && record.destination)))
+            sources.push_back(dir + "/" + *record.operand);
+    });
     auto* const ahead = new ReadAhead;
     if (StartQuietThread(ahead->thread, [ahead, sources = std::move(sources)] {
             PackageSum(""); // the site's sums, read
