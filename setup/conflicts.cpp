@@ -11,7 +11,6 @@
 #include <zorvo/SysCmd.h>
 #include <zorvo/utils.h>
 
-#include <cstdio>
 #include <set>
 #include <string>
 #include <sys/stat.h>
